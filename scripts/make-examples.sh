@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Rebuilds examples/: the two history files from their call lists, the two
+# screens the tool writes from them, and the README picture of the outgoing
+# screen. Run through the build's "examples" target, which sets BRIVALTO and
+# HISTGEN to the built executables.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+: "${BRIVALTO:?}" "${HISTGEN:?}"
+
+"$HISTGEN" examples/outbound.his < examples/outbound.txt
+"$HISTGEN" examples/inbound.his < examples/inbound.txt
+
+# The configuration's paths are relative to a folder beside examples/.
+run_dir=$(mktemp -d "$PWD/.examples-run.XXXXXX")
+trap 'rm -rf "$run_dir"' EXIT
+(cd "$run_dir" && "$BRIVALTO" -c ../examples/brivalto.cfg)
+cp "$run_dir/outgoing.ans" examples/outgoing.ans
+cp "$run_dir/incoming.ans" examples/incoming.ans
+
+if command -v ansilove >/dev/null; then
+  ansilove -q -o docs/outgoing.png examples/outgoing.ans
+else
+  echo "ansilove not found: docs/outgoing.png left as it was" >&2
+fi

@@ -1,0 +1,66 @@
+#include "app/run.h"
+
+#include "app/command_line.h"
+#include "app/exit_status.h"
+#include "config/read_configuration.h"
+#include "config/settings.h"
+#include "stats/statistics_stage.h"
+#include "texts.h"
+
+namespace brivalto {
+
+namespace {
+
+void show_help(Console& console) {
+  console.clear_screen();
+  console.write(text::kBanner);
+  console.write(text::kNoticeOfRights);
+  console.write(text::kHelpBody);
+}
+
+void show_version(Console& console) {
+  console.clear_screen();
+  console.write(text::kBanner);
+  console.write(text::kNoticeOfRights);
+  console.write(text::kVersionBody);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, const Today& today, Console& console) {
+  Settings settings;
+  CommandLine command_line = interpret_command_line(arguments);
+  switch (command_line.action) {
+    case CommandLine::Action::kHelp:
+      show_help(console);
+      return kExitSuccess;
+    case CommandLine::Action::kVersion:
+      show_version(console);
+      return kExitSuccess;
+    case CommandLine::Action::kDashCWithoutFile:
+      console.write(text::kDashCWithoutFile);
+      return kExitCommandLine;
+    case CommandLine::Action::kUnknownParameter:
+      console.write(text::kUnknownParameter);
+      console.write(arguments.front());
+      console.write(text::kLineEnd);
+      console.write(text::kHelpHint);
+      return kExitCommandLine;
+    case CommandLine::Action::kRun:
+      break;
+  }
+  if (command_line.config_file_given) {
+    console.write(text::kUsingConfig);
+    console.write(command_line.config_file);
+    console.write(text::kLineEnd);
+  }
+
+  console.write(text::kStarting);
+  if (!read_configuration(command_line.config_file, settings, console)) {
+    console.write(text::kConfigFailed);
+    return kExitConfiguration;
+  }
+  return run_statistics_stage(settings, today, console) ? kExitSuccess : kExitFile;
+}
+
+}  // namespace brivalto

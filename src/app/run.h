@@ -1,0 +1,19 @@
+// One run of the tool.
+#ifndef BRIVALTO_APP_RUN_H_
+#define BRIVALTO_APP_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "app/today.h"
+#include "console/console.h"
+
+namespace brivalto {
+
+// Answers the command line, reads the configuration and writes both screens.
+// `arguments` excludes the program name. Returns the exit status.
+int run(const std::vector<std::string>& arguments, const Today& today, Console& console);
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_APP_RUN_H_

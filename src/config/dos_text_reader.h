@@ -1,0 +1,44 @@
+// Reads a configuration file the way a DOS text-mode reader sees it.
+#ifndef BRIVALTO_CONFIG_DOS_TEXT_READER_H_
+#define BRIVALTO_CONFIG_DOS_TEXT_READER_H_
+
+#include <cstddef>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace brivalto {
+
+// Configuration files come from DOS editors. On every platform, CR LF
+// arrives as LF, a CR not followed by LF stays, and a Ctrl-Z byte (0x1A)
+// ends the file.
+class DosTextReader {
+ public:
+  // Longest piece of a line, its line feed included.
+  static constexpr std::size_t kPieceLimit = 78;
+
+  explicit DosTextReader(platform::ReadableFile& file) : file_(file) {}
+
+  // Takes the next piece of at most kPieceLimit characters, up to and
+  // including a line feed; a longer line goes on in the next piece.
+  // False at the end of the file or on a read error (see failed()).
+  bool next_piece(std::string& piece);
+  bool failed() const { return failed_; }
+
+ private:
+  // The next translated byte, or -1 at the end.
+  int next_byte();
+  int raw_byte();
+
+  platform::ReadableFile& file_;
+  char buffer_[4096];
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  int held_ = -1;  // a raw byte looked at after a CR and not yet used
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_CONFIG_DOS_TEXT_READER_H_

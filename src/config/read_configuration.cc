@@ -1,0 +1,161 @@
+#include "config/read_configuration.h"
+
+#include <string_view>
+
+#include "config/dos_text_reader.h"
+#include "config/parse_number.h"
+#include "platform/platform.h"
+#include "texts.h"
+
+namespace brivalto {
+
+namespace {
+
+constexpr std::size_t kKeywordLimit = 20;
+
+enum class Keyword { kPath, kPeriod, kOutbound, kInbound, kBbs, kIgnore, kMaximum, kUnknown };
+
+// Only A to Z fold: the file is code page 437, where other letters are
+// not what a locale would take them for.
+std::string fold(std::string_view word) {
+  std::string folded(word);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
+Keyword keyword_of(std::string_view word) {
+  std::string folded = fold(word);
+  if (folded == "pfad") return Keyword::kPath;
+  if (folded == "zeitraum") return Keyword::kPeriod;
+  if (folded == "outbound") return Keyword::kOutbound;
+  if (folded == "inbound") return Keyword::kInbound;
+  if (folded == "bbs") return Keyword::kBbs;
+  if (folded == "ignore") return Keyword::kIgnore;
+  if (folded == "maximal") return Keyword::kMaximum;
+  return Keyword::kUnknown;
+}
+
+std::string cut(std::string_view value, std::size_t limit) {
+  return std::string(value.substr(0, limit));
+}
+
+void echo(Console& console, std::string_view label, std::string_view value) {
+  console.write(label);
+  console.write(value);
+  console.write(text::kLineEnd);
+}
+
+void echo_number(Console& console, std::string_view label, int value, std::string_view unit) {
+  console.write(label);
+  console.write(std::to_string(value));
+  console.write(unit);
+}
+
+void report_unreadable(Console& console, const std::string& file_name) {
+  console.write(text::kConfigOpenFailed);
+  console.write(text::kConfigOpenFailedIndent);
+  console.write(file_name);
+  console.write(text::kConfigOpenFailedEnd);
+}
+
+struct Seen {
+  bool path = false, period = false, outbound = false, inbound = false, maximum = false,
+       bbs = false;
+};
+
+}  // namespace
+
+bool read_configuration(const std::string& file_name, Settings& settings, Console& console) {
+  platform::ReadableFile file;
+  if (!file.open(file_name, platform::ReadableFile::Accept::kAnyButDirectory)) {
+    report_unreadable(console, file_name);
+    return false;
+  }
+  DosTextReader reader(file);
+  console.write(text::kReadingConfig);
+
+  Seen seen;
+  std::string piece;
+  while (reader.next_piece(piece)) {
+    char first = piece.front();
+    if (first == ';' || first == ' ' || first == '\n') continue;
+
+    std::string_view line(piece);
+    if (line.back() == '\n') line.remove_suffix(1);
+    // A NUL ends the line's text, as it does for a C string.
+    line = line.substr(0, line.find('\0'));
+
+    std::size_t blank = line.find(' ');
+    std::string_view word = line.substr(0, blank);
+    std::string_view value =
+        blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+
+    Keyword keyword = word.size() > kKeywordLimit ? Keyword::kUnknown : keyword_of(word);
+    switch (keyword) {
+      case Keyword::kPath:
+        settings.mailer_directory = cut(value, kPathLimit);
+        seen.path = true;
+        echo(console, text::kEchoPath, settings.mailer_directory);
+        break;
+      case Keyword::kPeriod:
+        settings.period = parse_number(value);
+        seen.period = true;
+        echo_number(console, text::kEchoPeriod, settings.period, text::kEchoPeriodUnit);
+        break;
+      case Keyword::kOutbound:
+        settings.outbound_screen = cut(value, kScreenFileLimit);
+        seen.outbound = true;
+        echo(console, text::kEchoOutbound, settings.outbound_screen);
+        break;
+      case Keyword::kInbound:
+        settings.inbound_screen = cut(value, kScreenFileLimit);
+        seen.inbound = true;
+        echo(console, text::kEchoInbound, settings.inbound_screen);
+        break;
+      case Keyword::kBbs:
+        settings.bbs_name = cut(value, kBbsNameLimit);
+        seen.bbs = true;
+        echo(console, text::kEchoBbs, settings.bbs_name);
+        break;
+      case Keyword::kIgnore:
+        settings.ignore_list.push_back(cut(value, kIgnoreEntryLimit));
+        break;
+      case Keyword::kMaximum:
+        settings.maximum = parse_number(value);
+        seen.maximum = true;
+        echo_number(console, text::kEchoMaximum, settings.maximum, text::kEchoMaximumUnit);
+        break;
+      case Keyword::kUnknown:
+        console.write(text::kUnknownKeyword);
+        console.write(word.substr(0, kKeywordLimit));
+        console.write(text::kLineEnd);
+        return false;
+    }
+  }
+  file.close();
+  // A file that could not be read to its end must not pass for a short one.
+  if (reader.failed()) {
+    report_unreadable(console, file_name);
+    return false;
+  }
+
+  console.write(text::kIgnoreCount);
+  console.write(std::to_string(settings.ignore_list.size()));
+  console.write(text::kIgnoreCountUnit);
+
+  const std::pair<bool, std::string_view> required[] = {
+      {seen.path, text::kMissingPath},         {seen.period, text::kMissingPeriod},
+      {seen.outbound, text::kMissingOutbound}, {seen.inbound, text::kMissingInbound},
+      {seen.maximum, text::kMissingMaximum},   {seen.bbs, text::kMissingBbs},
+  };
+  for (const auto& [present, message] : required) {
+    if (!present) {
+      console.write(message);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace brivalto

@@ -1,0 +1,19 @@
+// The configuration file reader.
+#ifndef BRIVALTO_CONFIG_READ_CONFIGURATION_H_
+#define BRIVALTO_CONFIG_READ_CONFIGURATION_H_
+
+#include <string>
+
+#include "config/settings.h"
+#include "console/console.h"
+
+namespace brivalto {
+
+// Reads the keyword lines of `file_name` into `settings`, echoing each
+// setting on the console, and checks that every required keyword appeared.
+// On failure the reason has been printed; `settings` keeps what was read.
+bool read_configuration(const std::string& file_name, Settings& settings, Console& console);
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_CONFIG_READ_CONFIGURATION_H_

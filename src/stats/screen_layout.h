@@ -1,0 +1,28 @@
+// The pieces of a statistics screen, byte for byte: an 80-column ANSI text
+// screen in code page 437 with CR LF line ends.
+#ifndef BRIVALTO_STATS_SCREEN_LAYOUT_H_
+#define BRIVALTO_STATS_SCREEN_LAYOUT_H_
+
+#include <string>
+#include <string_view>
+
+#include "app/today.h"
+#include "stats/direction.h"
+#include "stats/history_record.h"
+
+namespace brivalto {
+
+// Rows a screen shows at least; empty rows fill up to it.
+inline constexpr int kMinimumRows = 15;
+
+// Clear screen, box top, title line with BBS name and date, column heads.
+std::string screen_header(Direction direction, std::string_view bbs_name, const Today& today);
+// One listed call. Numbers wider than their fields widen the row.
+std::string screen_call_row(const HistoryRecord& record);
+std::string screen_empty_row();
+// Box bottom with the signature, and the shadow under the box.
+std::string screen_footer();
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_STATS_SCREEN_LAYOUT_H_

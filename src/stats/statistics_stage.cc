@@ -1,0 +1,17 @@
+#include "stats/statistics_stage.h"
+
+#include "stats/write_statistics.h"
+#include "texts.h"
+
+namespace brivalto {
+
+bool run_statistics_stage(const Settings& settings, const Today& today, Console& console) {
+  console.write(text::kMakingOutbound);
+  if (!write_statistics(Direction::kOutgoing, settings, today, console)) return false;
+  console.write(text::kMakingInbound);
+  if (!write_statistics(Direction::kIncoming, settings, today, console)) return false;
+  console.write(text::kDone);
+  return true;
+}
+
+}  // namespace brivalto

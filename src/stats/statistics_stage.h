@@ -1,0 +1,17 @@
+// Both screens, outgoing first.
+#ifndef BRIVALTO_STATS_STATISTICS_STAGE_H_
+#define BRIVALTO_STATS_STATISTICS_STAGE_H_
+
+#include "app/today.h"
+#include "config/settings.h"
+#include "console/console.h"
+
+namespace brivalto {
+
+// Writes the outgoing and then the incoming screen and prints "Fertig".
+// A file failure stops it at once: false, and no later screen is touched.
+bool run_statistics_stage(const Settings& settings, const Today& today, Console& console);
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_STATS_STATISTICS_STAGE_H_
