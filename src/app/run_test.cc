@@ -1,0 +1,155 @@
+#include "app/run.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support.h"
+
+namespace brivalto {
+namespace {
+
+const Today kToday{20, 11, 126};  // 20 December 2026
+
+struct Outcome {
+  int status;
+  std::string console;
+  int clears;
+};
+
+Outcome run_with(const std::vector<std::string>& arguments) {
+  CapturedConsole console;
+  int status = run(arguments, kToday, console);
+  return {status, console.text, console.clears};
+}
+
+const std::string kBanner =
+    "\r\n\r\nBrivalto v1.11.970905\r\n"
+    "(C) 1997 Quorvelandimarsk. Alle Rechte vorbehalten.\r\n"
+    "Freeware: Weitergabe nur unver\x84" "ndert und kostenlos.\r\n";
+
+TEST(Run, HelpScreen) {
+  const std::string expected = kBanner +
+      "\r\n\r\n\r\n"
+      "Syntax:\r\n"
+      "        BRIVALTO   [-c <Datei>]   [-h]   [-?]   [-v]\r\n"
+      "\r\n"
+      "           <Datei>    Pfad UND Dateiname eines Brivalto-Konfigurationsfiles\r\n"
+      "                      Ohne Angabe von -c wird standartm\x84\xe1" "ig BRIVALTO.CFG\r\n"
+      "                      verwendet.\r\n"
+      "\r\n"
+      "            -h  -?    Diese Hilfe anzeigen\r\n"
+      "            -v        Versionsinformationen und Autorkontakt\r\n"
+      "\r\n\r\n";
+  for (const char* option : {"-h", "-?", "/h", "-help"}) {
+    Outcome o = run_with({option, "ignored"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.clears, 1);
+    EXPECT_EQ(o.console, expected) << option;
+  }
+}
+
+TEST(Run, VersionScreen) {
+  Outcome o = run_with({"-v"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.clears, 1);
+  ASSERT_EQ(o.console.substr(0, kBanner.size()), kBanner);
+  std::vector<std::string> lines;
+  std::string rest = o.console.substr(kBanner.size());
+  for (std::size_t at; (at = rest.find("\r\n")) != std::string::npos; rest.erase(0, at + 2))
+    lines.push_back(rest.substr(0, at));
+  EXPECT_EQ(rest, "");
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "          Autor: Quorvelandimarsk");
+  EXPECT_EQ(lines[2].substr(0, 24), "                 Fido:  ");
+  EXPECT_EQ(lines[3], "                 Email: quorvelandimarsk@example.org");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "          Die neueste Version gibt es in der");
+  EXPECT_EQ(lines[7], "");
+  EXPECT_EQ(lines[8].substr(0, 10), "          ");
+  EXPECT_NE(lines[8].find("    9:999/999"), std::string::npos);
+  // Telephone number in a field of 28, so its line lines up with the next.
+  EXPECT_EQ(lines[9].substr(0, 10), "          ");
+  EXPECT_EQ(lines[9].substr(38), "X.75 und V.34");
+  EXPECT_NE(lines[9].find("555"), std::string::npos);
+  EXPECT_EQ(lines[10], "          per Filerequest (XA)        Magic: BRIVALTO");
+  for (std::size_t i = 11; i < 15; ++i) EXPECT_EQ(lines[i], "");
+}
+
+TEST(Run, CommandLineErrors) {
+  const std::string unknown_tail = "\r\nBRIVALTO -?   zeigt eine Kurzhilfe an\r\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string console;
+  };
+  const Case cases[] = {
+      {{"-H"}, "Unbekannter Parameter: -H" + unknown_tail},
+      {{"-"}, "Unbekannter Parameter: -" + unknown_tail},
+      {{""}, "Unbekannter Parameter: " + unknown_tail},
+      {{"-x", "-h"}, "Unbekannter Parameter: -x" + unknown_tail},
+      {{"-c"}, "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n"},
+      {{"-c", "a.cfg", "b.cfg"}, "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = run_with(c.arguments);
+    EXPECT_EQ(o.status, 2) << c.arguments[0];
+    EXPECT_EQ(o.console, c.console) << c.arguments[0];
+    EXPECT_EQ(o.clears, 0);
+  }
+}
+
+TEST(Run, ConfigurationFailureEndsWithoutLineEnd) {
+  testing::TempDir dir;
+  std::string config = dir / "leer.cfg";
+  testing::write_file(config, "");
+  Outcome o = run_with({"-c", config});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console,
+            "   Verwende Konfigurationsfile: " + config + "\r\nStarte...\r\n"
+            "   Konfiguration einlesen\r\n      Ignoriert werden 0 Adressen.\r\n"
+            "FD-Pfad Angabe fehlt.\r\nKonfigurations-Fehler - beendet");
+
+  Outcome missing = run_with({"-c", dir / "fehlt.cfg"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.console, "   Verwende Konfigurationsfile: " + (dir / "fehlt.cfg") +
+                                 "\r\nStarte...\r\n\r\n!!! Fehler beim \x99" "ffnen der "
+                                 "Konfigurationsdatei:\r\n    " + (dir / "fehlt.cfg") +
+                                 "\r\n\r\nKonfigurations-Fehler - beendet");
+}
+
+TEST(Run, NormalRunTranscript) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  Outcome o = run_with({"-c", box.config});
+  EXPECT_EQ(o.status, 0);
+  const std::string expected =
+      "   Verwende Konfigurationsfile: " + box.config + "\r\n"
+      "Starte...\r\n"
+      "   Konfiguration einlesen\r\n"
+      "      FD-Pfad:\t" + box.mailer + "\r\n"
+      "      Zeitraum:\t32767 Tage zur\x81" "ck\r\n"
+      "      Maximal:\t50 Caller\r\n"
+      "      Outbound:\t" + box.outbound_screen + "\r\n"
+      "      Inbound:\t" + box.inbound_screen + "\r\n"
+      "      BBS-Name:\tTest Box\r\n"
+      "      Ignoriert werden 0 Adressen.\r\n"
+      "\r\n   Erzeuge Outbound-Statistik\r\n"
+      "      \x99" "ffne:    " + box.outbound_his + "\r\n"
+      "      \x99" "ffne:    " + box.outbound_screen + "\r\n"
+      "      Schlie\xe1" "e: " + box.outbound_his + "\r\n"
+      "      Schlie\xe1" "e: " + box.outbound_screen + "\r\n"
+      "   Erzeuge Inbound-Statistik\r\n"
+      "      \x99" "ffne:    " + box.inbound_his + "\r\n"
+      "      \x99" "ffne:    " + box.inbound_screen + "\r\n"
+      "      Schlie\xe1" "e: " + box.inbound_his + "\r\n"
+      "      Schlie\xe1" "e: " + box.inbound_screen + "\r\n"
+      "Fertig\r\n";
+  EXPECT_EQ(o.console, expected);
+  EXPECT_TRUE(testing::exists(box.outbound_screen));
+  EXPECT_TRUE(testing::exists(box.inbound_screen));
+}
+
+}  // namespace
+}  // namespace brivalto

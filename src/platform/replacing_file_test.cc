@@ -1,0 +1,150 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/platform.h"
+#include "support.h"
+
+namespace brivalto::platform {
+namespace {
+
+using brivalto::testing::exists;
+using brivalto::testing::list_dir;
+using brivalto::testing::read_file;
+using brivalto::testing::TempDir;
+using brivalto::testing::write_file;
+
+bool replace(const std::string& path, const std::string& content,
+             const std::vector<std::string>& protected_paths = {}) {
+  ReplacingFile file;
+  if (!file.open(path, protected_paths)) return false;
+  file.write(content);
+  return file.commit();
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+TEST(ReplacingFile, NewFileGetsUmaskModeAndNoTemporaryIsLeft) {
+  TempDir dir;
+  mode_t old_mask = ::umask(027);
+  bool ok = replace(dir / "new.ans", "neu");
+  ::umask(old_mask);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(read_file(dir / "new.ans"), "neu");
+  EXPECT_EQ(mode_of(dir / "new.ans"), 0640u);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"new.ans"});
+}
+
+TEST(ReplacingFile, ReplacedFileKeepsItsModeAndOwner) {
+  TempDir dir;
+  write_file(dir / "s.ans", "alt");
+  ASSERT_EQ(::chmod((dir / "s.ans").c_str(), 0604), 0);
+  struct stat before;
+  ASSERT_EQ(::stat((dir / "s.ans").c_str(), &before), 0);
+  ASSERT_TRUE(replace(dir / "s.ans", "neu"));
+  struct stat after;
+  ASSERT_EQ(::stat((dir / "s.ans").c_str(), &after), 0);
+  EXPECT_EQ(read_file(dir / "s.ans"), "neu");
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_NE(after.st_ino, before.st_ino) << "content must arrive by rename";
+}
+
+TEST(ReplacingFile, SymbolicLinkIsKeptAndItsTargetReplaced) {
+  TempDir dir;
+  ::mkdir((dir / "real").c_str(), 0755);
+  write_file(dir / "real/screen.ans", "alt");
+  ASSERT_EQ(::chmod((dir / "real/screen.ans").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real/screen.ans", (dir / "link.ans").c_str()), 0);
+  ASSERT_EQ(::symlink("link.ans", (dir / "link2.ans").c_str()), 0);
+  ASSERT_TRUE(replace(dir / "link2.ans", "neu"));
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "link.ans").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat((dir / "link2.ans").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file(dir / "real/screen.ans"), "neu");
+  EXPECT_EQ(mode_of(dir / "real/screen.ans"), 0640u);
+  EXPECT_EQ(list_dir(dir / "real"), std::vector<std::string>{"screen.ans"});
+}
+
+TEST(ReplacingFile, DanglingLinkCreatesItsTarget) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("target.ans", (dir / "link.ans").c_str()), 0);
+  ASSERT_TRUE(replace(dir / "link.ans", "neu"));
+  EXPECT_EQ(read_file(dir / "target.ans"), "neu");
+}
+
+TEST(ReplacingFile, RefusedPathsWriteNothing) {
+  TempDir dir;
+  write_file(dir / "plain", "x");
+  write_file(dir / "history.his", "mailer");
+  ASSERT_EQ(::link((dir / "history.his").c_str(), (dir / "hard.ans").c_str()), 0);
+  ASSERT_EQ(::symlink("history.his", (dir / "soft.ans").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.ans", (dir / "loop.ans").c_str()), 0);
+  ::mkdir((dir / "sub").c_str(), 0755);
+  const std::vector<std::string> mailer = {dir / "history.his", dir / "other.his"};
+  const std::string refused[] = {
+      "",
+      dir / "sub",
+      dir / "sub/",
+      dir / "missing/screen.ans",
+      dir / "plain/screen.ans",
+      dir / "history.his",
+      dir / "./history.his",
+      dir / "sub/../history.his",
+      dir / "hard.ans",
+      dir / "soft.ans",
+      dir / "loop.ans",
+      dir / "other.his",  // a mailer file name, even before the mailer made it
+  };
+  std::vector<std::string> before = list_dir(dir.path());
+  for (const std::string& path : refused) {
+    ReplacingFile file;
+    EXPECT_FALSE(file.open(path, mailer)) << path;
+  }
+  EXPECT_EQ(list_dir(dir.path()), before);
+  EXPECT_EQ(read_file(dir / "history.his"), "mailer");
+  EXPECT_TRUE(list_dir(dir / "sub").empty());
+}
+
+TEST(ReplacingFile, DeviceIsWrittenDirectly) {
+  EXPECT_TRUE(replace("/dev/null", "weg"));
+  // Every write to /dev/full fails: the failure must be reported.
+  if (exists("/dev/full")) {
+    EXPECT_FALSE(replace("/dev/full", "voll"));
+  }
+}
+
+TEST(ReplacingFile, DiscardedOrDestroyedWithoutCommitLeavesTheOldFile) {
+  TempDir dir;
+  write_file(dir / "s.ans", "alt");
+  {
+    ReplacingFile file;
+    ASSERT_TRUE(file.open(dir / "s.ans", {}));
+    file.write("halb");
+  }
+  EXPECT_EQ(read_file(dir / "s.ans"), "alt");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
+}
+
+TEST(ReadableFile, RefusesWhatCannotBeReadAsAFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  ReadableFile file;
+  EXPECT_FALSE(file.open(dir.path(), ReadableFile::Accept::kRegularOnly));
+  EXPECT_FALSE(file.open(dir.path(), ReadableFile::Accept::kAnyButDirectory));
+  EXPECT_FALSE(file.open(dir / "pipe", ReadableFile::Accept::kRegularOnly));  // and does not block
+  EXPECT_FALSE(file.open(dir / "none", ReadableFile::Accept::kAnyButDirectory));
+}
+
+}  // namespace
+}  // namespace brivalto::platform

@@ -1,0 +1,93 @@
+#include "stats/days_back.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "gtest/gtest.h"
+
+namespace brivalto {
+namespace {
+
+HistoryRecord dated(int year, int month, int day) {
+  HistoryRecord r;
+  r.year = static_cast<std::int16_t>(year);
+  r.month = static_cast<std::int16_t>(month);
+  r.day = static_cast<std::int16_t>(day);
+  return r;
+}
+
+TEST(DaysBack, CountsCalendarDays) {
+  const Today today{20, 11, 126};  // 20 December 2026
+  struct Case {
+    int year, month, day, days;
+  };
+  const Case cases[] = {
+      {2026, 12, 20, 0},   {2026, 12, 19, 1},    {2026, 12, 13, 7},   {2026, 12, 21, -1},
+      {2027, 1, 1, -12},   {2025, 12, 20, 365},  {2024, 12, 20, 730}, {1997, 9, 5, 10698},
+      {2026, 11, 30, 20},
+      // Out-of-range months and days carry over as the C library's calendar does.
+      {2026, 13, 1, -12},  // month 13 is January 2027
+      {2027, 0, 1, 19},    // month 0 is December 2026
+      {2026, 12, 0, 20},   // day 0 is 30 November
+      {2026, 11, 51, -1},  // 51 November is 21 December
+      {2026, 1, 354, 0},   // 354 January is today
+      {2026, -11, 1, 718}, // month -11 is January 2025
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(days_back(today, dated(c.year, c.month, c.day)), c.days)
+        << c.year << "-" << c.month << "-" << c.day;
+}
+
+TEST(DaysBack, MatchesTheCLibraryNormalisation) {
+  // Against mktime in UTC, where every day has 86400 seconds.
+  const char* saved = std::getenv("TZ");
+  std::string old = saved != nullptr ? saved : "";
+  ::setenv("TZ", "UTC0", 1);
+  ::tzset();
+  const int months[] = {-25, -1, 0, 1, 2, 11, 12, 13, 14, 25};
+  const int days[] = {-40, -1, 0, 1, 28, 29, 31, 32, 60, 400};
+  for (int year : {1900, 1970, 1997, 2000, 2100}) {
+    for (int month : months) {
+      for (int day : days) {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        std::time_t t = ::timegm(&tm);
+        EXPECT_EQ(day_number(year, month - 1, day), static_cast<std::int64_t>(t / 86400 - (t % 86400 < 0 ? 1 : 0)))
+            << year << " " << month << " " << day;
+      }
+    }
+  }
+  if (saved != nullptr) ::setenv("TZ", old.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST(DaysBack, DaylightSavingChangeDoesNotShiftTheCount) {
+  const char* saved = std::getenv("TZ");
+  std::string old = saved != nullptr ? saved : "";
+  // Central European rules, spelled out so that no time zone database is needed.
+  ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  ::tzset();
+  // 29 March 2026 has 23 hours there: dividing local seconds would give 0.
+  std::tm call{};
+  call.tm_year = 126;
+  call.tm_mon = 2;
+  call.tm_mday = 29;
+  call.tm_isdst = -1;
+  std::tm now = call;
+  now.tm_mday = 30;
+  long seconds = static_cast<long>(std::mktime(&now) - std::mktime(&call));
+  EXPECT_EQ(seconds, 23 * 3600) << "the zone rules did not take effect";
+  EXPECT_EQ(days_back(Today{30, 2, 126}, dated(2026, 3, 29)), 1);
+  // And the autumn change, a day of 25 hours.
+  EXPECT_EQ(days_back(Today{26, 9, 126}, dated(2026, 10, 25)), 1);
+  EXPECT_EQ(days_back(Today{1, 3, 126}, dated(2026, 3, 1)), 31);
+  if (saved != nullptr) ::setenv("TZ", old.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
+}
+
+}  // namespace
+}  // namespace brivalto

@@ -1,0 +1,70 @@
+#include "stats/history_file.h"
+
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support.h"
+
+namespace brivalto {
+namespace {
+
+// A file of `records` calls, record i with node i, and `extra` stray bytes.
+std::string history_bytes(int records, int extra = 0) {
+  std::vector<Call> calls;
+  for (int i = 1; i <= records; ++i) {
+    Call c;
+    c.node = i;
+    calls.push_back(c);
+  }
+  return encode_calls(calls) + std::string(static_cast<std::size_t>(extra), '\x7E');
+}
+
+std::vector<int> delivered(const std::string& bytes, int maximum) {
+  testing::TempDir dir;
+  testing::write_file(dir / "h.his", bytes);
+  HistoryFile file;
+  EXPECT_TRUE(file.open(dir / "h.his"));
+  file.pass_first_record();
+  file.position(static_cast<std::int16_t>(maximum));
+  std::vector<int> nodes;
+  HistoryRecord r;
+  while (file.next(r)) nodes.push_back(r.node);
+  file.close();
+  return nodes;
+}
+
+TEST(HistoryFile, PositionsOnTheLastRecords) {
+  struct Case {
+    const char* what;
+    int records, extra, maximum;
+    std::vector<int> nodes;
+  };
+  const Case cases[] = {
+      {"M equals N-1", 6, 0, 5, {2, 3, 4, 5, 6}},
+      {"M above N-1", 6, 0, 50, {2, 3, 4, 5, 6}},
+      {"last three", 6, 0, 3, {4, 5, 6}},
+      {"last one", 6, 0, 1, {6}},
+      {"M zero", 6, 0, 0, {}},
+      {"M negative", 6, 0, -4, {}},
+      {"M most negative", 6, 0, -32768, {}},
+      {"trailing bytes never a record", 5, 40, 50, {2, 3, 4, 5}},
+      {"trailing bytes with a maximum", 5, 101, 2, {4, 5}},
+      {"only the first record", 1, 0, 50, {}},
+      {"only the first record, M negative", 1, 0, -1, {}},
+      {"shorter than a record", 0, 101, 50, {}},
+      {"empty", 0, 0, 50, {}},
+      {"largest maximum", 3, 0, 32767, {2, 3}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(delivered(history_bytes(c.records, c.extra), c.maximum), c.nodes) << c.what;
+}
+
+TEST(HistoryFile, OpenFailsForMissingFilesAndDirectories) {
+  testing::TempDir dir;
+  HistoryFile file;
+  EXPECT_FALSE(file.open(dir / "none.his"));
+  EXPECT_FALSE(file.open(dir.path()));
+}
+
+}  // namespace
+}  // namespace brivalto

@@ -1,0 +1,214 @@
+#include "stats/write_statistics.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "stats/screen_layout.h"
+#include "support.h"
+
+namespace brivalto {
+namespace {
+
+const Today kToday{20, 11, 126};  // 20 December 2026
+
+HistoryRecord call_on(int year, int month, int day, int node = 5, int point = 0) {
+  HistoryRecord r;
+  r.year = static_cast<std::int16_t>(year);
+  r.month = static_cast<std::int16_t>(month);
+  r.day = static_cast<std::int16_t>(day);
+  r.zone = 2;
+  r.net = 240;
+  r.node = static_cast<std::int16_t>(node);
+  r.point = static_cast<std::int16_t>(point);
+  return r;
+}
+
+TEST(IsListed, IgnoreAndAgeTests) {
+  struct Case {
+    const char* what;
+    HistoryRecord record;
+    std::vector<std::string> ignore;
+    int period;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"today, period 0", call_on(2026, 12, 20), {}, 0, true},
+      {"yesterday, period 0", call_on(2026, 12, 19), {}, 0, false},
+      {"yesterday, period 1", call_on(2026, 12, 19), {}, 1, true},
+      {"two days, period 1", call_on(2026, 12, 18), {}, 1, false},
+      {"week, period 7", call_on(2026, 12, 13), {}, 7, true},
+      {"eight days, period 7", call_on(2026, 12, 12), {}, 7, false},
+      {"future, period 0", call_on(2027, 6, 1), {}, 0, true},
+      {"far future, negative period", call_on(2027, 6, 1), {}, -5, true},
+      {"today, negative period", call_on(2026, 12, 20), {}, -1, false},
+      {"ignored address", call_on(2026, 12, 20), {"2:240/7", "2:240/5"}, 10, false},
+      {"node entry keeps its point", call_on(2026, 12, 20, 5, 3), {"2:240/5"}, 10, true},
+      {"point entry", call_on(2026, 12, 20, 5, 3), {"2:240/5.3"}, 10, false},
+      {"trailing blank hides nothing", call_on(2026, 12, 20), {"2:240/5 "}, 10, true},
+      {"case and spelling must match", call_on(2026, 12, 20), {"2:240/05"}, 10, true},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.period = static_cast<std::int16_t>(c.period);
+    settings.ignore_list = c.ignore;
+    EXPECT_EQ(is_listed(c.record, settings, kToday), c.listed) << c.what;
+  }
+}
+
+struct Written {
+  bool ok;
+  std::string console;
+  std::string screen;
+};
+
+Written write_outgoing(const std::vector<Call>& calls, const Settings& base) {
+  testing::TempDir dir;
+  testing::write_file(dir / "outbound.his", encode_calls(calls));
+  Settings settings = base;
+  settings.mailer_directory = dir.path() + "/";
+  settings.outbound_screen = dir / "out.ans";
+  CapturedConsole console;
+  Written w{write_statistics(Direction::kOutgoing, settings, kToday, console), console.text, ""};
+  if (testing::exists(dir / "out.ans")) w.screen = testing::read_file(dir / "out.ans");
+  EXPECT_EQ(testing::list_dir(dir.path()).size(), w.screen.empty() ? 1u : 2u)
+      << "no temporary file may stay";
+  return w;
+}
+
+// Rows between the header and the footer, as (call rows, empty rows).
+std::pair<int, int> count_rows(const std::string& screen, const Settings& settings) {
+  std::string header = screen_header(Direction::kOutgoing, settings.bbs_name, kToday);
+  std::string footer = screen_footer();
+  EXPECT_EQ(screen.substr(0, header.size()), header);
+  EXPECT_EQ(screen.substr(screen.size() - footer.size()), footer);
+  std::string body = screen.substr(header.size(), screen.size() - header.size() - footer.size());
+  int calls = 0, empty = 0;
+  std::size_t at = 0;
+  const std::string blank = screen_empty_row();
+  while (at < body.size()) {
+    if (body.compare(at, blank.size(), blank) == 0) {
+      ++empty;
+      at += blank.size();
+    } else {
+      EXPECT_EQ(empty, 0) << "empty rows come after the calls";
+      ++calls;
+      at = body.find("\r\n", at) + 2;
+    }
+  }
+  return {calls, empty};
+}
+
+std::vector<Call> calls_dated(int count, int day, int node = 5) {
+  std::vector<Call> calls(static_cast<std::size_t>(count));
+  for (Call& c : calls) {
+    c.year = 2026;
+    c.month = 12;
+    c.day = day;
+    c.node = node;
+  }
+  return calls;
+}
+
+TEST(WriteStatistics, FillsToFifteenRows) {
+  Settings settings;
+  settings.bbs_name = "Box";
+  settings.period = 5;
+  settings.maximum = 50;
+  settings.ignore_list = {"2:240/9"};
+  struct Case {
+    const char* what;
+    std::vector<Call> calls;
+    std::int16_t maximum;
+    std::pair<int, int> rows;
+  };
+  std::vector<Call> mixed = calls_dated(61, 20);  // first + 60
+  for (int i = 11; i < 21; ++i) mixed[static_cast<std::size_t>(i)].node = 9;   // ignored
+  for (int i = 21; i < 31; ++i) mixed[static_cast<std::size_t>(i)].day = 1;    // too old
+  const Case cases[] = {
+      {"only the first record", calls_dated(1, 20), 50, {0, 15}},
+      {"three calls", calls_dated(4, 20), 50, {3, 12}},
+      {"fifteen calls", calls_dated(16, 20), 50, {15, 0}},
+      {"twenty calls", calls_dated(21, 20), 50, {20, 0}},
+      {"maximal 0", calls_dated(21, 20), 0, {0, 15}},
+      {"20 of the last 50 dropped", mixed, 50, {30, 0}},
+  };
+  for (const Case& c : cases) {
+    settings.maximum = c.maximum;
+    Written w = write_outgoing(c.calls, settings);
+    ASSERT_TRUE(w.ok) << c.what << w.console;
+    EXPECT_EQ(count_rows(w.screen, settings), c.rows) << c.what;
+  }
+}
+
+TEST(WriteStatistics, ScreenIsHeaderRowsFillingAndFooter) {
+  Settings settings;
+  settings.bbs_name = "Box";
+  settings.period = 100;
+  settings.maximum = 2;
+  std::vector<Call> calls = calls_dated(4, 18);
+  calls[2].name = "Zweiter";
+  calls[3].name = "Dritter";
+  Written w = write_outgoing(calls, settings);
+  ASSERT_TRUE(w.ok);
+  auto row = [](const Call& c) {
+    std::string bytes = encode_call(c);
+    return screen_call_row(decode_history_record(reinterpret_cast<const unsigned char*>(bytes.data())));
+  };
+  std::string expected = screen_header(Direction::kOutgoing, "Box", kToday) + row(calls[2]) + row(calls[3]);
+  for (int i = 0; i < 13; ++i) expected += screen_empty_row();
+  expected += screen_footer();
+  EXPECT_EQ(w.screen, expected);
+}
+
+TEST(WriteStatistics, FileFailures) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  Settings settings;
+  settings.mailer_directory = box.mailer;
+  settings.outbound_screen = box.outbound_screen;
+  testing::write_file(box.outbound_screen, "alter Screen");
+  const std::string open_hist = "      \x99" "ffne:    " + box.outbound_his + "\r\n";
+
+  {  // history file missing
+    Settings s = settings;
+    s.mailer_directory = dir / "nirgends/";
+    CapturedConsole console;
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, console));
+    std::string hist = dir / "nirgends/outbound.his";
+    EXPECT_EQ(console.text, "      \x99" "ffne:    " + hist + "\r\n!!! Kann Datei " + hist +
+                                " nicht \x94" "ffnen\r\n");
+  }
+  {  // screen cannot be created
+    Settings s = settings;
+    s.outbound_screen = dir / "fehlt/out.ans";
+    CapturedConsole console;
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, console));
+    EXPECT_EQ(console.text, open_hist + "      \x99" "ffne:    " + s.outbound_screen +
+                                "\r\n!!! Kann Datei " + s.outbound_screen + " nicht \x94" "ffnen\r\n"
+                                "Schlie\xe1" "e: " + box.outbound_his + "\r\n");
+  }
+  {  // screen names the mailer's other history file
+    Settings s = settings;
+    s.outbound_screen = box.mailer + "./inbound.his";
+    CapturedConsole console;
+    std::string before = testing::read_file(box.inbound_his);
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, console));
+    EXPECT_NE(console.text.find("!!! Kann Datei " + s.outbound_screen + " nicht"), std::string::npos);
+    EXPECT_EQ(testing::read_file(box.inbound_his), before);
+  }
+  if (testing::exists("/dev/full")) {  // every write fails
+    Settings s = settings;
+    s.outbound_screen = "/dev/full";
+    CapturedConsole console;
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, console));
+    EXPECT_EQ(console.text, open_hist + "      \x99" "ffne:    /dev/full\r\n"
+                            "      Schlie\xe1" "e: " + box.outbound_his + "\r\n"
+                            "      Schlie\xe1" "e: /dev/full\r\n"
+                            "!!! Fehler beim Schreiben der Datei /dev/full\r\n");
+  }
+  EXPECT_EQ(testing::read_file(box.outbound_screen), "alter Screen");
+}
+
+}  // namespace
+}  // namespace brivalto

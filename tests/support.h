@@ -1,0 +1,68 @@
+// Helpers for tests: temporary directories, files, fixtures and running the
+// built executable.
+#ifndef BRIVALTO_TESTS_SUPPORT_H_
+#define BRIVALTO_TESTS_SUPPORT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history_writer.h"
+
+namespace brivalto::testing {
+
+// A fresh directory, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, std::string_view bytes);
+std::string read_file(const std::string& path);
+bool exists(const std::string& path);
+// Names in a directory, sorted, without "." and "..".
+std::vector<std::string> list_dir(const std::string& path);
+
+// A mailer directory with both history files and a complete configuration.
+struct Mailbox {
+  explicit Mailbox(const TempDir& dir);
+  // Writes the configuration with these extra lines after the standard ones.
+  void configure(const std::string& extra = "", int maximum = 50, int period = 32767);
+
+  std::string root;
+  std::string mailer;        // ends with '/'
+  std::string outbound_his;
+  std::string inbound_his;
+  std::string outbound_screen;
+  std::string inbound_screen;
+  std::string config;
+};
+
+// A few calls; the first is the record the tool passes over.
+std::vector<Call> sample_calls(int count);
+
+struct ProcessResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;  // standard output, bytes as written
+};
+
+struct ProcessOptions {
+  std::string cwd;
+  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+};
+
+// Runs the built brivalto with `arguments`, standard input from /dev/null.
+ProcessResult run_tool(const std::vector<std::string>& arguments,
+                       const ProcessOptions& options = {});
+
+}  // namespace brivalto::testing
+
+#endif  // BRIVALTO_TESTS_SUPPORT_H_
