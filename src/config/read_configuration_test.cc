@@ -79,6 +79,8 @@ struct ValueCase {
   std::string stored_path;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
 class TextValue : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(TextValue, IsStoredAsReadAndCut) {
@@ -138,6 +140,8 @@ struct NumberCase {
   int stored;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
 class NumberValue : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberValue, IsReadAndEchoedAsStored) {
@@ -182,6 +186,8 @@ struct UnknownCase {
   std::string line;
   std::string shown;
 };
+
+void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
 
 class UnknownKeyword : public ::testing::TestWithParam<UnknownCase> {};
 

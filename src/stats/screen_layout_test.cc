@@ -137,6 +137,8 @@ Call with(Call c, void (*change)(Call&)) {
   return c;
 }
 
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.what; }
+
 class CallRow : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(CallRow, ShowsTheField) {

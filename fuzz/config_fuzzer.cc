@@ -1,0 +1,39 @@
+// Arbitrary bytes as the configuration file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/read_configuration.h"
+#include "fuzz_support.h"
+
+using namespace brivalto;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = fuzz::scratch_directory() + "/BRIVALTO.CFG";
+  fuzz::write_bytes(path, std::string(reinterpret_cast<const char*>(data), size));
+
+  Settings settings;
+  CapturedConsole console;
+  bool ok = read_configuration(path, settings, console);
+
+  const std::string& out = console.text;
+  fuzz::check(out.rfind("   Konfiguration einlesen\r\n", 0) == 0, "reading is announced first");
+  if (ok) {
+    fuzz::check(std::string_view(out).ends_with(" Adressen.\r\n"), "success ends with the ignore count");
+  }
+  fuzz::check(settings.mailer_directory.size() <= kPathLimit, "path limit");
+  fuzz::check(settings.outbound_screen.size() <= kScreenFileLimit, "outbound limit");
+  fuzz::check(settings.inbound_screen.size() <= kScreenFileLimit, "inbound limit");
+  fuzz::check(settings.bbs_name.size() <= kBbsNameLimit, "bbs limit");
+  for (const std::string& entry : settings.ignore_list)
+    fuzz::check(entry.size() <= kIgnoreEntryLimit, "ignore entry limit");
+  const std::string* texts[] = {&settings.mailer_directory, &settings.outbound_screen,
+                                &settings.inbound_screen, &settings.bbs_name};
+  for (const std::string* text : texts) {
+    fuzz::check(text->find('\n') == std::string::npos, "no line feed in a value");
+    fuzz::check(text->find('\0') == std::string::npos, "no NUL in a value");
+    fuzz::check(text->find('\x1A') == std::string::npos, "Ctrl-Z ends the file");
+  }
+  return 0;
+}

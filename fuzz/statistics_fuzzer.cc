@@ -1,0 +1,84 @@
+// Arbitrary bytes as a history file, with maximal, zeitraum and Today taken
+// from the input's first eight bytes, through the whole outgoing run.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "stats/days_back.h"
+#include "stats/history_record.h"
+#include "stats/write_statistics.h"
+
+using namespace brivalto;
+
+namespace {
+
+std::int16_t take16(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+// Rows the whole-file algorithm lists: every record read, the first one
+// dropped, then the last `maximum` of the rest.
+int reference_rows(const std::string& history, const Settings& settings, const Today& today) {
+  std::vector<HistoryRecord> records;
+  for (std::size_t at = 0; at + kHistoryRecordSize <= history.size(); at += kHistoryRecordSize)
+    records.push_back(decode_history_record(reinterpret_cast<const unsigned char*>(history.data() + at)));
+  if (records.empty()) return 0;
+  records.erase(records.begin());
+  long count = static_cast<long>(records.size());
+  long start = count > settings.maximum ? count - settings.maximum : 0;
+  int rows = 0;
+  for (long i = start; i < count; ++i)
+    if (is_listed(records[static_cast<std::size_t>(i)], settings, today)) ++rows;
+  return rows;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 8) return 0;
+  Settings settings;
+  settings.maximum = take16(data);
+  settings.period = take16(data + 2);
+  // Today as a clock gives it: a real day of a real month.
+  Today today{static_cast<std::int16_t>(1 + data[4] % 31), static_cast<std::int16_t>(data[5] % 12),
+              static_cast<std::int16_t>(70 + take16(data + 6) % 130)};
+  if (today.year < 0) today.year = static_cast<std::int16_t>(-today.year);
+  settings.bbs_name = "Fuzz Box";
+  settings.ignore_list = {"2:240/5", "1:1/1.1"};
+  const std::string dir = fuzz::scratch_directory();
+  settings.mailer_directory = dir + "/";
+  settings.outbound_screen = dir + "/out.ans";
+  const std::string history(reinterpret_cast<const char*>(data + 8), size - 8);
+  fuzz::write_bytes(dir + "/outbound.his", history);
+
+  CapturedConsole console;
+  fuzz::check(write_statistics(Direction::kOutgoing, settings, today, console), "run succeeds");
+  const std::string screen = fuzz::read_bytes(settings.outbound_screen);
+
+  for (char c : screen) {
+    unsigned char b = static_cast<unsigned char>(c);
+    fuzz::check(b >= 0x20 || b == 0x1B || b == '\r' || b == '\n', "no control byte reaches a screen");
+  }
+  std::vector<std::string> lines;
+  fuzz::check(fuzz::split_crlf(screen, lines), "every CR is followed by LF and every LF preceded by CR");
+  fuzz::check(lines.size() >= 5 + 15 + 2, "at least 15 rows between header and footer");
+  const std::size_t rows = lines.size() - 7;
+  int call_rows = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    int columns = fuzz::visible_columns(i == 0 ? lines[i].substr(4) : lines[i]);  // after ESC[2J
+    bool is_call_row = i >= 5 && i < 5 + rows && lines[i].find("\xB3" "\x1b[0m\x1b[37m") != std::string::npos;
+    if (is_call_row) {
+      ++call_rows;
+      fuzz::check(columns >= 79, "a call row covers at least 79 columns");
+    } else {
+      fuzz::check(columns == 79, "every other line covers exactly 79 columns");
+    }
+  }
+  fuzz::check(call_rows == reference_rows(history, settings, today),
+              "the rows listed are those of the whole-file algorithm");
+  fuzz::check(rows == static_cast<std::size_t>(call_rows < 15 ? 15 : call_rows),
+              "empty rows fill to 15 and no further");
+  return 0;
+}
