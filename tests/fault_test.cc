@@ -43,8 +43,10 @@ class FaultTest : public ::testing::Test {
     root_names_ = list_dir(dir_.path());
   }
 
-  testing::ProcessResult run(long file_size_limit = -1) {
-    return run_tool({"-c", box_.config}, {dir_.path(), file_size_limit});
+  testing::ProcessResult run(long file_size_limit = -1, bool ignore_sigxfsz = true) {
+    return run_tool({"-c", box_.config}, {.cwd = dir_.path(),
+                                          .file_size_limit = file_size_limit,
+                                          .ignore_sigxfsz = ignore_sigxfsz});
   }
 
   // Nothing lost, nothing left over: screens as `out_changed`/`in_changed`
@@ -139,17 +141,19 @@ TEST_F(FaultTest, WriteFailingPartWay) {
   struct Case {
     const char* what;
     long limit;
+    bool caller_ignores_sigxfsz;
     std::string failed_screen;
     bool out_changed;
   };
   write_file(box_.outbound_his, encode_calls(sample_calls(1)));
   old_out_his_ = read_file(box_.outbound_his);
   const Case cases[] = {
-      {"outgoing run", 1000, box_.outbound_screen, false},
-      {"incoming run", 4000, box_.inbound_screen, true},
+      {"outgoing run", 1000, true, box_.outbound_screen, false},
+      {"incoming run", 4000, true, box_.inbound_screen, true},
+      {"signal left at its default", 1000, false, box_.outbound_screen, false},
   };
   for (const Case& c : cases) {
-    testing::ProcessResult r = run(c.limit);
+    testing::ProcessResult r = run(c.limit, c.caller_ignores_sigxfsz);
     EXPECT_EQ(r.status, 3) << c.what;
     std::string expected = kClose + c.failed_screen +
                            "\r\n!!! Fehler beim Schreiben der Datei " + c.failed_screen + "\r\n";
@@ -157,6 +161,14 @@ TEST_F(FaultTest, WriteFailingPartWay) {
     expect_nothing_lost(c.out_changed, false);
     snapshot();
   }
+}
+
+TEST_F(FaultTest, ClosedStandardOutputDoesNotStopTheRun) {
+  write_file(box_.outbound_his, encode_calls(sample_calls(7)));
+  old_out_his_ = read_file(box_.outbound_his);
+  testing::ProcessResult r = run_tool({"-c", box_.config}, {.cwd = dir_.path(), .close_stdout = true});
+  EXPECT_EQ(r.status, 0);
+  expect_nothing_lost(/*out_changed=*/true, /*in_changed=*/true);
 }
 
 TEST_F(FaultTest, DeviceFull) {
@@ -186,7 +198,7 @@ TEST_F(FaultTest, SymlinkedScreenKeepsTheLink) {
 TEST_F(FaultTest, UnreadableConfiguration) {
   const std::string configs[] = {dir_.path(), box_.config + "/x.cfg", dir_ / "fehlt.cfg"};
   for (const std::string& config : configs) {
-    testing::ProcessResult r = run_tool({"-c", config}, {dir_.path(), -1});
+    testing::ProcessResult r = run_tool({"-c", config}, {.cwd = dir_.path()});
     EXPECT_EQ(r.status, 1) << config;
     const std::string expected = "Starte...\r\n\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    " +
                                  config + "\r\n\r\nKonfigurations-Fehler - beendet";

@@ -35,7 +35,7 @@ TEST(Process, ExitStatuses) {
       {{"-c", box.config}, 0, "Fertig\r\n"},
   };
   for (const Case& c : cases) {
-    testing::ProcessResult r = run_tool(c.arguments, {dir.path(), -1});
+    testing::ProcessResult r = run_tool(c.arguments, {.cwd = dir.path()});
     EXPECT_EQ(r.status, c.status) << c.arguments[0];
     ASSERT_GE(r.out.size(), c.output_end.size());
     EXPECT_EQ(r.out.substr(r.out.size() - c.output_end.size()), c.output_end) << c.arguments[0];
@@ -46,7 +46,7 @@ TEST(Process, DefaultConfigurationIsReadFromTheCurrentDirectory) {
   testing::TempDir dir;
   testing::Mailbox box(dir);
   testing::write_file(dir / "BRIVALTO.CFG", testing::read_file(box.config));
-  testing::ProcessResult r = run_tool({}, {dir.path(), -1});
+  testing::ProcessResult r = run_tool({}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.substr(0, 38), "Starte...\r\n   Konfiguration einlesen\r\n");
   EXPECT_TRUE(testing::exists(box.outbound_screen));

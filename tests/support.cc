@@ -108,7 +108,7 @@ ProcessResult run_tool(const std::vector<std::string>& arguments, const ProcessO
     ::dup2(null_fd, STDIN_FILENO);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(120);
     if (options.file_size_limit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
+      if (options.ignore_sigxfsz) ::signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
@@ -123,15 +123,16 @@ ProcessResult run_tool(const std::vector<std::string>& arguments, const ProcessO
     ::_exit(127);
   }
   ::close(pipe_fds[1]);
+  if (options.close_stdout) ::close(pipe_fds[0]);
   ProcessResult result;
   char buffer[4096];
-  for (;;) {
+  while (!options.close_stdout) {
     ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     result.out.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(pipe_fds[0]);
+  if (!options.close_stdout) ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -56,7 +56,9 @@ struct ProcessResult {
 
 struct ProcessOptions {
   std::string cwd;
-  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes
+  bool ignore_sigxfsz = true;  // as a careful caller would; the tool must not need it
+  bool close_stdout = false;   // the reader of standard output is gone from the start
 };
 
 // Runs the built brivalto with `arguments`, standard input from /dev/null.

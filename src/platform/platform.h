@@ -12,6 +12,11 @@
 
 namespace brivalto::platform {
 
+// Process: a closed standard output or a file-size limit must turn into a
+// failed write, which the run handles, rather than end the process with a
+// half-written temporary file left behind.
+void keep_running_on_write_signals();
+
 // Console.
 bool stdout_is_terminal();
 // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as UTF-8.

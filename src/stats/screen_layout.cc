@@ -1,6 +1,7 @@
 #include "stats/screen_layout.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "texts.h"
 
@@ -27,10 +28,10 @@ constexpr char kBottomLeft = '\xC0';
 constexpr char kBottomRight = '\xD9';
 constexpr char kHorizontal = '\xC4';
 constexpr std::string_view kVertical = "\xB3";
-constexpr char kTeeRight = '\xC3';   // ├
-constexpr char kTeeLeft = '\xB4';    // ┤
-constexpr char kTeeDown = '\xC2';    // ┬
-constexpr char kTeeUp = '\xC1';      // ┴
+constexpr char kTeeRight = '\xC3';  // ├
+constexpr char kTeeLeft = '\xB4';   // ┤
+constexpr char kTeeDown = '\xC2';   // ┬
+constexpr char kTeeUp = '\xC1';     // ┴
 constexpr std::string_view kFullBlock = "\xDB";
 constexpr std::string_view kLowerHalf = "\xDC";
 constexpr char kUpperHalf = '\xDF';
@@ -44,6 +45,10 @@ constexpr std::string_view kShadowEnd = "\x1b[30m\xDB\x1b[0m\r\n";
 constexpr int kColumns[] = {6, 5, 21, 15, 5, 9, 9};
 
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+void append(std::string& s, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) s += piece;
+}
 
 std::string two_digits(int value) {
   std::string digits = std::to_string(value < 0 ? -static_cast<long>(value) : value);
@@ -76,9 +81,7 @@ std::string shown_name(std::string_view name) {
 
 std::string divider(char left, char joint, char right) {
   std::string line;
-  line += kBlue;
-  line += kBold;
-  line += kOnBlue;
+  append(line, {kBlue, kBold, kOnBlue});
   line += left;
   bool first = true;
   for (int width : kColumns) {
@@ -95,53 +98,22 @@ std::string divider(char left, char joint, char right) {
 
 std::string screen_header(Direction direction, std::string_view bbs_name, const Today& today) {
   std::string s;
-  s += kCls;
+  append(s, {kCls});
+  append(s, {kReset, kBlue, kBold, kOnBlue});
+  s += kTopLeft + repeat(kHorizontal, 76) + kTopRight;
+  append(s, {kOnBlack, kBlack, kLowerHalf, kReset, kEnd});
 
-  s += kReset;
-  s += kBlue;
-  s += kBold;
-  s += kOnBlue;
-  s += kTopLeft;
-  s += repeat(kHorizontal, 76);
-  s += kTopRight;
-  s += kOnBlack;
-  s += kBlack;
-  s += kLowerHalf;
-  s += kReset;
-  s += kEnd;
-
-  s += kReset;
-  s += kBlue;
-  s += kBold;
-  s += kOnBlue;
-  s += kVertical;
-  s += kReset;
-  s += kYellow;
-  s += kOnBlue;
-  s += kBold;
-  s += ' ';
-  s += bbs_name;
-  s += kReset;
-  s += kYellow;
-  s += kOnBlue;
-  s += kBold;
-  s += screen_title(direction);
+  append(s, {kReset, kBlue, kBold, kOnBlue, kVertical, kReset, kYellow, kOnBlue, kBold, " ",
+             bbs_name});
+  append(s, {kReset, kYellow, kOnBlue, kBold, screen_title(direction)});
   // The name is at most 30 long, so the right border stays in column 78.
   int name_length = static_cast<int>(bbs_name.size());
   s += repeat(' ', (name_length < 30 ? 30 - name_length : 0) + 9);
-  s += kReset;
-  s += kBold;
-  s += kWhite;
-  s += kOnBlue;
   int year = today.year % 100;
   if (year < 0) year += 100;
-  s += two_digits(today.day) + "." + two_digits(today.month + 1) + "." + two_digits(year);
-  s += kBlue;
-  s += kBold;
-  s += kOnBlue;
-  s += ' ';
-  s += kVertical;
-  s += kShadowEnd;
+  append(s, {kReset, kBold, kWhite, kOnBlue,
+             two_digits(today.day) + "." + two_digits(today.month + 1) + "." + two_digits(year)});
+  append(s, {kBlue, kBold, kOnBlue, " ", kVertical, kShadowEnd});
 
   s += divider(kTeeRight, kTeeDown, kTeeLeft);
 
@@ -154,20 +126,9 @@ std::string screen_header(Direction direction, std::string_view bbs_name, const 
       {text::kHeadSent, " \xB3"},
       {text::kHeadReceived, "\xB3"},
   };
-  s += kBlue;
-  s += kBold;
-  s += kOnBlue;
-  s += kVertical;
-  for (const auto& [head, filler] : heads) {
-    s += kReset;
-    s += kCyan;
-    s += kOnBlue;
-    s += head;
-    s += kBold;
-    s += kBlue;
-    s += kOnBlue;
-    s += filler;
-  }
+  append(s, {kBlue, kBold, kOnBlue, kVertical});
+  for (const auto& [head, filler] : heads)
+    append(s, {kReset, kCyan, kOnBlue, head, kBold, kBlue, kOnBlue, filler});
   s += kShadowEnd;
 
   s += divider(kTeeRight, kTeeUp, kTeeLeft);
@@ -176,77 +137,34 @@ std::string screen_header(Direction direction, std::string_view bbs_name, const 
 
 std::string screen_call_row(const HistoryRecord& r) {
   std::string s;
-  s += kReset;
-  s += kBold;
-  s += kBlue;
-  s += kOnBlue;
-  s += kVertical;
-  s += kReset;
-  s += kWhite;
-  s += kOnBlue;
+  append(s, {kReset, kBold, kBlue, kOnBlue, kVertical, kReset, kWhite, kOnBlue});
   s += two_digits(r.day) + "." + two_digits(r.month) + "  " + two_digits(r.hour) + ":" +
        two_digits(r.minute) + " ";
-  s += kBold;
-  s += left_aligned(shown_name(r.name), kNameUsed);
-  s += kReset;
-  s += kWhite;
-  s += kOnBlue;
-  s += "  ";
-  s += left_aligned(format_address(r), 18);
-  s += kBold;
-  s += right_aligned(r.duration / 60, 2) + "  ";
-  s += right_aligned(r.bytes_sent / 1024, 5) + " ";
-  s += kReset;
-  s += kWhite;
-  s += kOnBlue;
-  s += text::kKilobytes;
-  s += "  ";
-  s += kBold;
-  s += right_aligned(r.bytes_received / 1024, 5) + " ";
-  s += kReset;
-  s += kWhite;
-  s += kOnBlue;
-  s += text::kKilobytes;
-  s += kBlue;
-  s += kBold;
-  s += kVertical;
-  s += kBlack;
-  s += kFullBlock;
-  s += kReset;
-  s += kEnd;
+  append(s, {kBold, left_aligned(shown_name(r.name), kNameUsed)});
+  append(s, {kReset, kWhite, kOnBlue, "  ", left_aligned(format_address(r), 18)});
+  append(s, {kBold, right_aligned(r.duration / 60, 2), "  "});
+  append(s, {right_aligned(r.bytes_sent / 1024, 5), " ", kReset, kWhite, kOnBlue, text::kKilobytes,
+             "  "});
+  append(s, {kBold, right_aligned(r.bytes_received / 1024, 5), " ", kReset, kWhite, kOnBlue,
+             text::kKilobytes});
+  append(s, {kBlue, kBold, kVertical, kBlack, kFullBlock, kReset, kEnd});
   return s;
 }
 
 std::string screen_empty_row() {
   std::string s;
-  s += kBlue;
-  s += kBold;
-  s += kOnBlue;
-  s += kVertical;
-  s += repeat(' ', 76);
-  s += kVertical;
-  s += kShadowEnd;
+  append(s, {kBlue, kBold, kOnBlue, kVertical, repeat(' ', 76), kVertical, kShadowEnd});
   return s;
 }
 
 std::string screen_footer() {
   std::string s;
-  s += kBlue;
-  s += kBold;
-  s += kOnBlue;
-  s += kBottomLeft;
-  s += repeat(kHorizontal, 38);
-  s += text::kFooterSignature;
-  s += repeat(kHorizontal, 2);
+  append(s, {kBlue, kBold, kOnBlue});
+  s += kBottomLeft + repeat(kHorizontal, 38);
+  append(s, {text::kFooterSignature, repeat(kHorizontal, 2)});
   s += kBottomRight;
   s += kShadowEnd;
-
-  s += kBlack;
-  s += kBold;
-  s += ' ';
-  s += repeat(kUpperHalf, 78);
-  s += kReset;
-  s += kEnd;
+  append(s, {kBlack, kBold, " ", repeat(kUpperHalf, 78), kReset, kEnd});
   return s;
 }
 
