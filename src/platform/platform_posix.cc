@@ -215,6 +215,8 @@ bool ReplacingFile::open(const std::string& path,
 
   if (exists) {
     if (S_ISDIR(st.st_mode)) return false;
+    // What a plain create could not open for writing is not replaced either.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
     for (const std::string& other : protected_paths) {
       struct stat other_st;
       if (::stat(other.c_str(), &other_st) == 0 && other_st.st_dev == st.st_dev &&

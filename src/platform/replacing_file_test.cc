@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -114,6 +115,27 @@ TEST(ReplacingFile, RefusedPathsWriteNothing) {
   EXPECT_EQ(list_dir(dir.path()), before);
   EXPECT_EQ(read_file(dir / "history.his"), "mailer");
   EXPECT_TRUE(list_dir(dir / "sub").empty());
+}
+
+TEST(ReplacingFile, ReadOnlyScreenIsNotReplaced) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  write_file(dir / "s.ans", "alt");
+  ASSERT_EQ(::chmod((dir / "s.ans").c_str(), 0444), 0);
+  // Root may write anything; the check is made as an ordinary user.
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(2);
+    ReplacingFile file;
+    ::_exit(file.open(dir / "s.ans", {}) ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a read-only screen was opened for replacing";
+  EXPECT_EQ(read_file(dir / "s.ans"), "alt");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
 }
 
 TEST(ReplacingFile, DeviceIsWrittenDirectly) {
