@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     write_history(dir / "inbound.his", size);
     std::ofstream cfg(dir / "bench.cfg", std::ios::binary);
     cfg << "pfad " << dir.string() << "/\r\nzeitraum 32767\r\nmaximal 50\r\n"
-        << "outbound " << (dir / "out.ans").string() << "\r\ninbound "
-        << (dir / "in.ans").string() << "\r\nbbs Bench Box\r\n";
+        << "outbound " << (dir / "out.ans").string() << "\r\ninbound " << (dir / "in.ans").string()
+        << "\r\nbbs Bench Box\r\n";
     dirs.push_back(dir);
   }
 

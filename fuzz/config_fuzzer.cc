@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& out = console.text;
   fuzz::check(out.rfind("   Konfiguration einlesen\r\n", 0) == 0, "reading is announced first");
   if (ok) {
-    fuzz::check(std::string_view(out).ends_with(" Adressen.\r\n"), "success ends with the ignore count");
+    fuzz::check(std::string_view(out).ends_with(" Adressen.\r\n"),
+                "success ends with the ignore count");
   }
   fuzz::check(settings.mailer_directory.size() <= kPathLimit, "path limit");
   fuzz::check(settings.outbound_screen.size() <= kScreenFileLimit, "outbound limit");

@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+// clang-format off
 namespace brivalto::text {
 
 // Console: start-up and command line.
@@ -114,5 +115,6 @@ inline constexpr std::string_view kHeadReceived = "empfangen";
 inline constexpr std::string_view kKilobytes = "kB";
 
 }  // namespace brivalto::text
+// clang-format on
 
 #endif  // BRIVALTO_TEXTS_H_

@@ -70,10 +70,9 @@ Mailbox::Mailbox(const TempDir& dir)
 }
 
 void Mailbox::configure(const std::string& extra, int maximum, int period) {
-  write_file(config, "pfad " + mailer + "\r\nzeitraum " + std::to_string(period) +
-                         "\r\nmaximal " + std::to_string(maximum) + "\r\noutbound " +
-                         outbound_screen + "\r\ninbound " + inbound_screen +
-                         "\r\nbbs Test Box\r\n" + extra);
+  write_file(config, "pfad " + mailer + "\r\nzeitraum " + std::to_string(period) + "\r\nmaximal " +
+                         std::to_string(maximum) + "\r\noutbound " + outbound_screen +
+                         "\r\ninbound " + inbound_screen + "\r\nbbs Test Box\r\n" + extra);
 }
 
 std::vector<Call> sample_calls(int count) {

@@ -38,7 +38,7 @@ struct Mailbox {
   void configure(const std::string& extra = "", int maximum = 50, int period = 32767);
 
   std::string root;
-  std::string mailer;        // ends with '/'
+  std::string mailer;  // ends with '/'
   std::string outbound_his;
   std::string inbound_his;
   std::string outbound_screen;
@@ -56,7 +56,7 @@ struct ProcessResult {
 
 struct ProcessOptions {
   std::string cwd;
-  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes
+  long file_size_limit = -1;   // RLIMIT_FSIZE in bytes
   bool ignore_sigxfsz = true;  // as a careful caller would; the tool must not need it
   bool close_stdout = false;   // the reader of standard output is gone from the start
 };

@@ -43,8 +43,10 @@ std::vector<std::u32string> grid_of(const std::string& utf8) {
     for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
       c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
     i += static_cast<std::size_t>(extra) + 1;
-    if (c == U'\n') rows.emplace_back();
-    else rows.back() += c;
+    if (c == U'\n')
+      rows.emplace_back();
+    else
+      rows.back() += c;
   }
   return rows;
 }
@@ -56,17 +58,21 @@ std::u32string cells(const std::u32string& row, std::size_t from, std::size_t co
 std::u32string u32(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
 
 TEST(Tmux, ScreenStandsInItsColumns) {
-  if (!have("tmux") || !have("iconv")) GTEST_SKIP() << "tmux or iconv not installed: terminal rendering not checked";
+  if (!have("tmux") || !have("iconv"))
+    GTEST_SKIP() << "tmux or iconv not installed: terminal rendering not checked";
   testing::TempDir dir;
   testing::Mailbox box(dir);
   ASSERT_EQ(testing::run_tool({"-c", box.config}).status, 0);
   const std::string utf8 = dir / "out.utf8";
-  ASSERT_EQ(std::system(("iconv -f CP437 -t UTF-8 " + box.outbound_screen + " > " + utf8).c_str()), 0);
+  ASSERT_EQ(std::system(("iconv -f CP437 -t UTF-8 " + box.outbound_screen + " > " + utf8).c_str()),
+            0);
 
   const std::string socket = dir / "tmux.sock";
   const std::string tmux = "LANG=C.UTF-8 tmux -u -S " + socket + " -f /dev/null ";
-  ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 30 -s caller 'cat " + utf8 +
-                         "; exec sleep 60'").c_str()), 0);
+  ASSERT_EQ(
+      std::system((tmux + "new-session -d -x 80 -y 30 -s caller 'cat " + utf8 + "; exec sleep 60'")
+                      .c_str()),
+      0);
   std::vector<std::u32string> grid;
   for (int attempt = 0; attempt < 100; ++attempt) {
     grid = grid_of(output_of(tmux + "capture-pane -p -t caller"));

@@ -14,7 +14,7 @@ namespace brivalto {
 struct Call {
   int year = 1997, month = 9, day = 5, hour = 12, minute = 0;
   int zone = 2, net = 240, node = 5, point = 0;
-  std::string name = "Test Box";  // up to 69 bytes fit the record
+  std::string name = "Test Box";   // up to 69 bytes fit the record
   std::optional<int> name_length;  // stored length when it is to differ from name.size()
   int duration = 60;               // seconds
   std::int64_t bytes_received = 0;

@@ -11,10 +11,10 @@ inline constexpr const char* kDefaultConfigFile = "BRIVALTO.CFG";
 
 struct CommandLine {
   enum class Action {
-    kRun,                // go on with the configuration file
+    kRun,  // go on with the configuration file
     kHelp,
     kVersion,
-    kDashCWithoutFile,   // -c without exactly one file argument
+    kDashCWithoutFile,  // -c without exactly one file argument
     kUnknownParameter,
   };
   Action action = Action::kRun;

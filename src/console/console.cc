@@ -7,10 +7,7 @@
 namespace brivalto {
 
 StandardOutput::StandardOutput()
-    : terminal_(platform::stdout_is_terminal()),
-      utf8_(terminal_ && platform::locale_uses_utf8()) {}
-
-StandardOutput::StandardOutput(bool terminal, bool utf8) : terminal_(terminal), utf8_(utf8) {}
+    : terminal_(platform::stdout_is_terminal()), utf8_(terminal_ && platform::locale_uses_utf8()) {}
 
 void StandardOutput::write(std::string_view cp437) {
   if (utf8_)

@@ -26,7 +26,6 @@ class StandardOutput : public Console {
  public:
   // Looks at standard output and the locale once.
   StandardOutput();
-  StandardOutput(bool terminal, bool utf8);
   void write(std::string_view cp437) override;
   void clear_screen() override;
 

@@ -26,8 +26,8 @@ void write_stdout(std::string_view bytes);
 
 // Clock: today's local date, as the C library's broken-down time holds it.
 struct LocalDate {
-  int day;              // 1 to 31
-  int month;            // 0 to 11
+  int day;    // 1 to 31
+  int month;  // 0 to 11
   int years_since_1900;
 };
 LocalDate local_date_today();
@@ -36,8 +36,8 @@ LocalDate local_date_today();
 class ReadableFile {
  public:
   enum class Accept {
-    kRegularOnly,        // a file that can be measured and positioned in
-    kAnyButDirectory,    // also a pipe or device, read as a stream
+    kRegularOnly,      // a file that can be measured and positioned in
+    kAnyButDirectory,  // also a pipe or device, read as a stream
   };
 
   ReadableFile() = default;

@@ -200,8 +200,7 @@ void ReadableFile::close() {
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
-bool ReplacingFile::open(const std::string& path,
-                         const std::vector<std::string>& protected_paths) {
+bool ReplacingFile::open(const std::string& path, const std::vector<std::string>& protected_paths) {
   discard();
   failed_ = false;
   // An empty name or one that ends in a separator names no file.
@@ -255,7 +254,8 @@ bool ReplacingFile::open(const std::string& path,
 
   if (exists) {
     // Owner and group first: a change of owner may clear mode bits.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+      (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     if (::fchmod(fd, st.st_mode & 07777) != 0) {
       ::close(fd);
       ::unlink(temp.c_str());
@@ -297,7 +297,8 @@ bool ReplacingFile::commit() {
   temp_path_.clear();
   // Make the rename itself durable; the screen is complete either way.
   std::string directory = directory_of(target_path_);
-  int dir_fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir_fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     (void)::fsync(dir_fd);
     ::close(dir_fd);

@@ -22,16 +22,22 @@ TEST(DaysBack, CountsCalendarDays) {
     int year, month, day, days;
   };
   const Case cases[] = {
-      {2026, 12, 20, 0},   {2026, 12, 19, 1},    {2026, 12, 13, 7},   {2026, 12, 21, -1},
-      {2027, 1, 1, -12},   {2025, 12, 20, 365},  {2024, 12, 20, 730}, {1997, 9, 5, 10698},
+      {2026, 12, 20, 0},
+      {2026, 12, 19, 1},
+      {2026, 12, 13, 7},
+      {2026, 12, 21, -1},
+      {2027, 1, 1, -12},
+      {2025, 12, 20, 365},
+      {2024, 12, 20, 730},
+      {1997, 9, 5, 10698},
       {2026, 11, 30, 20},
       // Out-of-range months and days carry over as the C library's calendar does.
-      {2026, 13, 1, -12},  // month 13 is January 2027
-      {2027, 0, 1, 19},    // month 0 is December 2026
-      {2026, 12, 0, 20},   // day 0 is 30 November
-      {2026, 11, 51, -1},  // 51 November is 21 December
-      {2026, 1, 354, 0},   // 354 January is today
-      {2026, -11, 1, 718}, // month -11 is January 2025
+      {2026, 13, 1, -12},   // month 13 is January 2027
+      {2027, 0, 1, 19},     // month 0 is December 2026
+      {2026, 12, 0, 20},    // day 0 is 30 November
+      {2026, 11, 51, -1},   // 51 November is 21 December
+      {2026, 1, 354, 0},    // 354 January is today
+      {2026, -11, 1, 718},  // month -11 is January 2025
   };
   for (const Case& c : cases)
     EXPECT_EQ(days_back(today, dated(c.year, c.month, c.day)), c.days)
@@ -54,13 +60,16 @@ TEST(DaysBack, MatchesTheCLibraryNormalisation) {
         tm.tm_mon = month - 1;
         tm.tm_mday = day;
         std::time_t t = ::timegm(&tm);
-        EXPECT_EQ(day_number(year, month - 1, day), static_cast<std::int64_t>(t / 86400 - (t % 86400 < 0 ? 1 : 0)))
+        EXPECT_EQ(day_number(year, month - 1, day),
+                  static_cast<std::int64_t>(t / 86400 - (t % 86400 < 0 ? 1 : 0)))
             << year << " " << month << " " << day;
       }
     }
   }
-  if (saved != nullptr) ::setenv("TZ", old.c_str(), 1);
-  else ::unsetenv("TZ");
+  if (saved != nullptr)
+    ::setenv("TZ", old.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
 }
 
@@ -84,8 +93,10 @@ TEST(DaysBack, DaylightSavingChangeDoesNotShiftTheCount) {
   // And the autumn change, a day of 25 hours.
   EXPECT_EQ(days_back(Today{26, 9, 126}, dated(2026, 10, 25)), 1);
   EXPECT_EQ(days_back(Today{1, 3, 126}, dated(2026, 3, 1)), 31);
-  if (saved != nullptr) ::setenv("TZ", old.c_str(), 1);
-  else ::unsetenv("TZ");
+  if (saved != nullptr)
+    ::setenv("TZ", old.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
 }
 

@@ -22,8 +22,10 @@ void HistoryFile::position(std::int16_t maximum) {
   std::int64_t count = size >= kRecord ? size / kRecord - 1 : 0;
   std::int64_t skip = count > maximum ? count - maximum : 0;
   std::int64_t offset = (1 + skip) * kRecord;
-  if (size < 0 || !file_.seek(offset)) at_end_ = true;
-  else at_end_ = false;
+  if (size < 0 || !file_.seek(offset))
+    at_end_ = true;
+  else
+    at_end_ = false;
 }
 
 bool HistoryFile::next(HistoryRecord& record) {

@@ -14,17 +14,17 @@ inline constexpr std::size_t kNameUsed = 21;
 
 // The fields this system uses; the mailer's other bytes may hold anything.
 struct HistoryRecord {
-  std::int16_t year = 0;  // full year: 1997
-  std::int16_t month = 0; // 1 to 12
+  std::int16_t year = 0;   // full year: 1997
+  std::int16_t month = 0;  // 1 to 12
   std::int16_t day = 0;
   std::int16_t hour = 0;
   std::int16_t minute = 0;
   std::int16_t zone = 0;
   std::int16_t net = 0;
   std::int16_t node = 0;
-  std::int16_t point = 0;  // 0: the address has no point
-  std::string name;        // the used part of the name, as stored (code page 437)
-  std::int16_t duration = 0;        // seconds
+  std::int16_t point = 0;     // 0: the address has no point
+  std::string name;           // the used part of the name, as stored (code page 437)
+  std::int16_t duration = 0;  // seconds
   std::int32_t bytes_received = 0;
   std::int32_t bytes_sent = 0;
 };

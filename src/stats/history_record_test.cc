@@ -50,11 +50,8 @@ TEST(HistoryRecord, UsesAtMostTwentyOneNameCharacters) {
     std::string used;
   };
   const Case cases[] = {
-      {thirty, 30, thirty.substr(0, 21)},
-      {"Box", 3, "Box"},
-      {"Box", 0, ""},
-      {thirty, 255, thirty.substr(0, 21)},
-      {"Kurz", 2, "Ku"},
+      {thirty, 30, thirty.substr(0, 21)},  {"Box", 3, "Box"}, {"Box", 0, ""},
+      {thirty, 255, thirty.substr(0, 21)}, {"Kurz", 2, "Ku"},
   };
   for (const Case& k : cases) {
     Call c;
