@@ -75,6 +75,11 @@ void Mailbox::configure(const std::string& extra, int maximum, int period) {
                          "\r\ninbound " + inbound_screen + "\r\nbbs Test Box\r\n" + extra);
 }
 
+HistoryRecord decoded(const Call& call) {
+  std::string bytes = encode_call(call);
+  return decode_history_record(reinterpret_cast<const unsigned char*>(bytes.data()));
+}
+
 std::vector<Call> sample_calls(int count) {
   std::vector<Call> calls;
   for (int i = 0; i < count; ++i) {

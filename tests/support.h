@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "history_writer.h"
+#include "stats/history_record.h"
 
 namespace brivalto::testing {
 
@@ -45,6 +46,9 @@ struct Mailbox {
   std::string inbound_screen;
   std::string config;
 };
+
+// The record the tool reads back from a call's 102 bytes.
+HistoryRecord decoded(const Call& call);
 
 // A few calls; the first is the record the tool passes over.
 std::vector<Call> sample_calls(int count);

@@ -1,15 +1,12 @@
 #include "stats/history_record.h"
 
 #include "gtest/gtest.h"
-#include "history_writer.h"
+#include "support.h"
 
 namespace brivalto {
 namespace {
 
-HistoryRecord decoded(const Call& call) {
-  std::string bytes = encode_call(call);
-  return decode_history_record(reinterpret_cast<const unsigned char*>(bytes.data()));
-}
+using testing::decoded;
 
 TEST(HistoryRecord, DecodesTheFieldsLittleEndian) {
   Call c;

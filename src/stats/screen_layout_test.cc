@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "history_writer.h"
+#include "support.h"
 
 namespace brivalto {
 namespace {
@@ -34,11 +34,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     lines.push_back(text.substr(start, at - start));
   EXPECT_EQ(start, text.size()) << "text must end with CR LF";
   return lines;
-}
-
-HistoryRecord record_of(const Call& call) {
-  std::string bytes = encode_call(call);
-  return decode_history_record(reinterpret_cast<const unsigned char*>(bytes.data()));
 }
 
 const std::string kShadow = ESC
@@ -196,7 +191,7 @@ TEST(ScreenLayout, CallRowByteForByte) {
                                "\xDB" ESC
                                "0m"
                                "\r\n";
-  std::string row = screen_call_row(record_of(typical_call()));
+  std::string row = screen_call_row(testing::decoded(typical_call()));
   EXPECT_EQ(row, expected);
   EXPECT_EQ(visible_columns(row), 79);
 }
@@ -220,7 +215,7 @@ class CallRow : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(CallRow, ShowsTheField) {
   const RowCase& c = GetParam();
-  std::string row = screen_call_row(record_of(c.call));
+  std::string row = screen_call_row(testing::decoded(c.call));
   EXPECT_NE(row.find(c.shown), std::string::npos) << row;
   EXPECT_EQ(visible_columns(row) > 79, c.widened) << row;
   EXPECT_GE(visible_columns(row), 79);

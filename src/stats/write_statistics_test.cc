@@ -151,10 +151,7 @@ TEST(WriteStatistics, ScreenIsHeaderRowsFillingAndFooter) {
   calls[3].name = "Dritter";
   Written w = write_outgoing(calls, settings);
   ASSERT_TRUE(w.ok);
-  auto row = [](const Call& c) {
-    std::string bytes = encode_call(c);
-    return screen_call_row(decode_history_record(reinterpret_cast<const unsigned char*>(bytes.data())));
-  };
+  auto row = [](const Call& c) { return screen_call_row(testing::decoded(c)); };
   std::string expected = screen_header(Direction::kOutgoing, "Box", kToday) + row(calls[2]) + row(calls[3]);
   for (int i = 0; i < 13; ++i) expected += screen_empty_row();
   expected += screen_footer();
