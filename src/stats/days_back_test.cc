@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "gtest/gtest.h"
 
@@ -45,11 +46,7 @@ TEST(DaysBack, CountsCalendarDays) {
 }
 
 TEST(DaysBack, MatchesTheCLibraryNormalisation) {
-  // Against mktime in UTC, where every day has 86400 seconds.
-  const char* saved = std::getenv("TZ");
-  std::string old = saved != nullptr ? saved : "";
-  ::setenv("TZ", "UTC0", 1);
-  ::tzset();
+  // Against timegm, which works in UTC, where every day has 86400 seconds.
   const int months[] = {-25, -1, 0, 1, 2, 11, 12, 13, 14, 25};
   const int days[] = {-40, -1, 0, 1, 28, 29, 31, 32, 60, 400};
   for (int year : {1900, 1970, 1997, 2000, 2100}) {
@@ -66,19 +63,34 @@ TEST(DaysBack, MatchesTheCLibraryNormalisation) {
       }
     }
   }
-  if (saved != nullptr)
-    ::setenv("TZ", old.c_str(), 1);
-  else
-    ::unsetenv("TZ");
-  ::tzset();
 }
 
+// Sets TZ for one test and puts the old value back, whatever the test does.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    const char* saved = std::getenv("TZ");
+    had_ = saved != nullptr;
+    if (had_) old_ = saved;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    if (had_)
+      ::setenv("TZ", old_.c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
 TEST(DaysBack, DaylightSavingChangeDoesNotShiftTheCount) {
-  const char* saved = std::getenv("TZ");
-  std::string old = saved != nullptr ? saved : "";
   // Central European rules, spelled out so that no time zone database is needed.
-  ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-  ::tzset();
+  ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
   // 29 March 2026 has 23 hours there: dividing local seconds would give 0.
   std::tm call{};
   call.tm_year = 126;
@@ -93,11 +105,6 @@ TEST(DaysBack, DaylightSavingChangeDoesNotShiftTheCount) {
   // And the autumn change, a day of 25 hours.
   EXPECT_EQ(days_back(Today{26, 9, 126}, dated(2026, 10, 25)), 1);
   EXPECT_EQ(days_back(Today{1, 3, 126}, dated(2026, 3, 1)), 31);
-  if (saved != nullptr)
-    ::setenv("TZ", old.c_str(), 1);
-  else
-    ::unsetenv("TZ");
-  ::tzset();
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 namespace brivalto {
 namespace {
 
+// The expected bytes are laid out the way the screen is built.
+// clang-format off
 #define ESC "\x1b["
 
 std::string n_of(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
@@ -36,80 +38,29 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-const std::string kShadow = ESC
-    "30m"
-    "\xDB" ESC
-    "0m"
-    "\r\n";
+const std::string kShadow = ESC "30m" "\xDB" ESC "0m" "\r\n";
 
 TEST(ScreenLayout, HeaderBlockByteForByte) {
   const std::string expected =
-      ESC "2J" ESC "0m" ESC "34m" ESC "1m" ESC
-          "44m"
-          "\xDA" +
-      n_of(76, '\xC4') +
-      "\xBF" ESC "40m" ESC
-      "30m"
-      "\xDC" ESC
-      "0m"
-      "\r\n" ESC "0m" ESC "34m" ESC "1m" ESC
-      "44m"
-      "\xB3" ESC "0m" ESC "33m" ESC "44m" ESC
-      "1m"
-      " Die Box" ESC "0m" ESC "33m" ESC "44m" ESC
-      "1m"
-      " - Abgegangene Mailercalls " +
-      n_of(23 + 9, ' ') +
-      ESC "0m" ESC "1m" ESC "37m" ESC
-          "44m"
-          "05.03.97" ESC "34m" ESC "1m" ESC
-          "44m"
-          " \xB3" +
-      kShadow +
-      ESC "34m" ESC "1m" ESC
-          "44m"
-          "\xC3" +
-      n_of(6, '\xC4') + "\xC2" + n_of(5, '\xC4') + "\xC2" + n_of(21, '\xC4') + "\xC2" +
-      n_of(15, '\xC4') + "\xC2" + n_of(5, '\xC4') + "\xC2" + n_of(9, '\xC4') + "\xC2" +
-      n_of(9, '\xC4') + "\xB4" + kShadow +
-      ESC "34m" ESC "1m" ESC
-          "44m"
-          "\xB3" ESC "0m" ESC "36m" ESC
-          "44m"
-          "Datum" ESC "1m" ESC "34m" ESC
-          "44m"
-          " \xB3" ESC "0m" ESC "36m" ESC
-          "44m"
-          "Zeit" ESC "1m" ESC "34m" ESC
-          "44m"
-          " \xB3" ESC "0m" ESC "36m" ESC
-          "44m"
-          "Name" ESC "1m" ESC "34m" ESC "44m" +
-      n_of(17, ' ') +
-      "\xB3" ESC "0m" ESC "36m" ESC
-      "44m"
-      "Adresse" ESC "1m" ESC "34m" ESC "44m" +
-      n_of(8, ' ') +
-      "\xB3" ESC "0m" ESC "36m" ESC
-      "44m"
-      "Dauer" ESC "1m" ESC "34m" ESC
-      "44m"
-      "\xB3" ESC "0m" ESC "36m" ESC
-      "44m"
-      "gesendet" ESC "1m" ESC "34m" ESC
-      "44m"
-      " \xB3" ESC "0m" ESC "36m" ESC
-      "44m"
-      "empfangen" ESC "1m" ESC "34m" ESC
-      "44m"
-      "\xB3" +
-      kShadow +
-      ESC "34m" ESC "1m" ESC
-          "44m"
-          "\xC3" +
-      n_of(6, '\xC4') + "\xC1" + n_of(5, '\xC4') + "\xC1" + n_of(21, '\xC4') + "\xC1" +
-      n_of(15, '\xC4') + "\xC1" + n_of(5, '\xC4') + "\xC1" + n_of(9, '\xC4') + "\xC1" +
-      n_of(9, '\xC4') + "\xB4" + kShadow;
+      ESC "2J"
+      ESC "0m" ESC "34m" ESC "1m" ESC "44m" "\xDA" + n_of(76, '\xC4') + "\xBF" ESC "40m" ESC "30m" "\xDC" ESC "0m" "\r\n"
+      ESC "0m" ESC "34m" ESC "1m" ESC "44m" "\xB3" ESC "0m" ESC "33m" ESC "44m" ESC "1m" " Die Box"
+      ESC "0m" ESC "33m" ESC "44m" ESC "1m" " - Abgegangene Mailercalls " + n_of(23 + 9, ' ') +
+      ESC "0m" ESC "1m" ESC "37m" ESC "44m" "05.03.97" ESC "34m" ESC "1m" ESC "44m" " \xB3" + kShadow +
+      ESC "34m" ESC "1m" ESC "44m" "\xC3" + n_of(6, '\xC4') + "\xC2" + n_of(5, '\xC4') + "\xC2" +
+      n_of(21, '\xC4') + "\xC2" + n_of(15, '\xC4') + "\xC2" + n_of(5, '\xC4') + "\xC2" +
+      n_of(9, '\xC4') + "\xC2" + n_of(9, '\xC4') + "\xB4" + kShadow +
+      ESC "34m" ESC "1m" ESC "44m" "\xB3"
+      ESC "0m" ESC "36m" ESC "44m" "Datum" ESC "1m" ESC "34m" ESC "44m" " \xB3"
+      ESC "0m" ESC "36m" ESC "44m" "Zeit" ESC "1m" ESC "34m" ESC "44m" " \xB3"
+      ESC "0m" ESC "36m" ESC "44m" "Name" ESC "1m" ESC "34m" ESC "44m" + n_of(17, ' ') + "\xB3"
+      ESC "0m" ESC "36m" ESC "44m" "Adresse" ESC "1m" ESC "34m" ESC "44m" + n_of(8, ' ') + "\xB3"
+      ESC "0m" ESC "36m" ESC "44m" "Dauer" ESC "1m" ESC "34m" ESC "44m" "\xB3"
+      ESC "0m" ESC "36m" ESC "44m" "gesendet" ESC "1m" ESC "34m" ESC "44m" " \xB3"
+      ESC "0m" ESC "36m" ESC "44m" "empfangen" ESC "1m" ESC "34m" ESC "44m" "\xB3" + kShadow +
+      ESC "34m" ESC "1m" ESC "44m" "\xC3" + n_of(6, '\xC4') + "\xC1" + n_of(5, '\xC4') + "\xC1" +
+      n_of(21, '\xC4') + "\xC1" + n_of(15, '\xC4') + "\xC1" + n_of(5, '\xC4') + "\xC1" +
+      n_of(9, '\xC4') + "\xC1" + n_of(9, '\xC4') + "\xB4" + kShadow;
   EXPECT_EQ(screen_header(Direction::kOutgoing, "Die Box", Today{5, 2, 97}), expected);
 }
 
@@ -123,23 +74,16 @@ TEST(ScreenLayout, TitleLine) {
   };
   const Case cases[] = {
       {Direction::kIncoming, "", Today{1, 0, 100},
-       " " ESC "0m" ESC "33m" ESC "44m" ESC "1m"
-       " - Eingegangene Mailercalls" +
-           n_of(39, ' '),
-       "01.01.00"},
+       " " ESC "0m" ESC "33m" ESC "44m" ESC "1m" " - Eingegangene Mailercalls" + n_of(39, ' '), "01.01.00"},
       {Direction::kOutgoing, n_of(30, 'N'), Today{31, 11, 126},
-       " " + n_of(30, 'N') +
-           ESC "0m" ESC "33m" ESC "44m" ESC "1m"
-               " - Abgegangene Mailercalls " +
-           n_of(9, ' '),
+       " " + n_of(30, 'N') + ESC "0m" ESC "33m" ESC "44m" ESC "1m" " - Abgegangene Mailercalls " + n_of(9, ' '),
        "31.12.26"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = lines_of(screen_header(c.direction, c.bbs, c.today));
     ASSERT_EQ(lines.size(), 5u);
     const std::string& title = lines[1];
-    EXPECT_NE(title.find(c.between + ESC "0m" ESC "1m" ESC "37m" ESC "44m" + c.date),
-              std::string::npos)
+    EXPECT_NE(title.find(c.between + ESC "0m" ESC "1m" ESC "37m" ESC "44m" + c.date), std::string::npos)
         << title;
     for (const std::string& line : lines) EXPECT_EQ(visible_columns(line), 79) << line;
   }
@@ -163,34 +107,15 @@ Call typical_call() {
 }
 
 TEST(ScreenLayout, CallRowByteForByte) {
-  const std::string expected = ESC "0m" ESC "1m" ESC "34m" ESC
-                                   "44m"
-                                   "\xB3" ESC "0m" ESC "37m" ESC
-                                   "44m"
-                                   "07.03  04:09 " ESC
-                                   "1m"
-                                   "Abc" +
-                               n_of(18, ' ') +
-                               ESC "0m" ESC "37m" ESC
-                                   "44m"
-                                   "  2:240/5.3" +
-                               n_of(9, ' ') +
-                               ESC
-                               "1m"
-                               " 0  "
-                               "    0 " ESC "0m" ESC "37m" ESC
-                               "44m"
-                               "kB  " ESC
-                               "1m"
-                               "    1 " ESC "0m" ESC "37m" ESC
-                               "44m"
-                               "kB" ESC "34m" ESC
-                               "1m"
-                               "\xB3" ESC
-                               "30m"
-                               "\xDB" ESC
-                               "0m"
-                               "\r\n";
+  const std::string expected =
+      ESC "0m" ESC "1m" ESC "34m" ESC "44m" "\xB3" ESC "0m" ESC "37m" ESC "44m"
+      "07.03  04:09 "
+      ESC "1m" "Abc" + n_of(18, ' ') +
+      ESC "0m" ESC "37m" ESC "44m" "  2:240/5.3" + n_of(9, ' ') +
+      ESC "1m" " 0  "
+      "    0 " ESC "0m" ESC "37m" ESC "44m" "kB  "
+      ESC "1m" "    1 " ESC "0m" ESC "37m" ESC "44m" "kB" ESC "34m" ESC "1m" "\xB3" ESC "30m" "\xDB"
+      ESC "0m" "\r\n";
   std::string row = screen_call_row(testing::decoded(typical_call()));
   EXPECT_EQ(row, expected);
   EXPECT_EQ(visible_columns(row), 79);
@@ -224,81 +149,35 @@ TEST_P(CallRow, ShowsTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CallRow,
     ::testing::Values(
-        RowCase{"Hour", with(typical_call(), [](Call& c) { c.duration = 3600; }),
-                ESC "1m"
-                    "60  ",
-                false},
-        RowCase{"NegativeDuration", with(typical_call(), [](Call& c) { c.duration = -59; }),
-                ESC "1m"
-                    " 0  ",
-                false},
-        RowCase{"ManyHoursWiden", with(typical_call(), [](Call& c) { c.duration = 32767; }),
-                ESC "1m"
-                    "546  ",
-                true},
-        RowCase{"OneKilobyte", with(typical_call(), [](Call& c) { c.bytes_sent = 1024; }),
-                "    1 " ESC "0m", false},
-        RowCase{"LargeSentWidens", with(typical_call(), [](Call& c) { c.bytes_sent = 2147483647; }),
-                " 2097151 " ESC "0m", true},
-        RowCase{"NegativeBytes", with(typical_call(), [](Call& c) { c.bytes_received = -4096; }),
-                ESC "1m"
-                    "   -4 ",
-                false},
-        RowCase{"LongNameCut",
-                with(typical_call(), [](Call& c) { c.name = "ABCDEFGHIJKLMNOPQRSTUVWXY"; }),
-                ESC "1m"
-                    "ABCDEFGHIJKLMNOPQRSTU" ESC "0m",
-                false},
-        RowCase{
-            "ControlBytesInName",
-            with(typical_call(), [](Call& c) { c.name = std::string("A\x1b[2J\0\x7F\xE1", 8); }),
-            ESC "1m"
-                "A?[2J??\xE1" +
-                n_of(13, ' ') + ESC "0m",
-            false},
-        RowCase{"AddressCutTo18",
-                with(typical_call(),
-                     [](Call& c) {
-                       c.zone = -32768;
-                       c.net = -32768;
-                       c.node = -32768;
-                       c.point = -32768;
-                     }),
+        RowCase{"Hour", with(typical_call(), [](Call& c) { c.duration = 3600; }), ESC "1m" "60  ", false},
+        RowCase{"NegativeDuration", with(typical_call(), [](Call& c) { c.duration = -59; }), ESC "1m" " 0  ", false},
+        RowCase{"ManyHoursWiden", with(typical_call(), [](Call& c) { c.duration = 32767; }), ESC "1m" "546  ", true},
+        RowCase{"OneKilobyte", with(typical_call(), [](Call& c) { c.bytes_sent = 1024; }), "    1 " ESC "0m", false},
+        RowCase{"LargeSentWidens", with(typical_call(), [](Call& c) { c.bytes_sent = 2147483647; }), " 2097151 " ESC "0m", true},
+        RowCase{"NegativeBytes", with(typical_call(), [](Call& c) { c.bytes_received = -4096; }), ESC "1m" "   -4 ", false},
+        RowCase{"LongNameCut", with(typical_call(), [](Call& c) { c.name = "ABCDEFGHIJKLMNOPQRSTUVWXY"; }),
+                ESC "1m" "ABCDEFGHIJKLMNOPQRSTU" ESC "0m", false},
+        RowCase{"ControlBytesInName", with(typical_call(), [](Call& c) { c.name = std::string("A\x1b[2J\0\x7F\xE1", 8); }),
+                ESC "1m" "A?[2J??\xE1" + n_of(13, ' ') + ESC "0m", false},
+        RowCase{"AddressCutTo18", with(typical_call(), [](Call& c) { c.zone = -32768; c.net = -32768; c.node = -32768; c.point = -32768; }),
                 "  -32768:-32768/-327" ESC "1m", false},
-        RowCase{"PointZero", with(typical_call(), [](Call& c) { c.point = 0; }),
-                "  2:240/5" + n_of(11, ' ') + ESC "1m", false},
-        RowCase{"NegativeDate",
-                with(typical_call(),
-                     [](Call& c) {
-                       c.day = -5;
-                       c.minute = 0;
-                     }),
-                "-5.03  04:00 ", false},
-        RowCase{"WideDate", with(typical_call(), [](Call& c) { c.day = 100; }), "100.03  04:09 ",
-                true}),
+        RowCase{"PointZero", with(typical_call(), [](Call& c) { c.point = 0; }), "  2:240/5" + n_of(11, ' ') + ESC "1m", false},
+        RowCase{"NegativeDate", with(typical_call(), [](Call& c) { c.day = -5; c.minute = 0; }), "-5.03  04:00 ", false},
+        RowCase{"WideDate", with(typical_call(), [](Call& c) { c.day = 100; }), "100.03  04:09 ", true}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST(ScreenLayout, EmptyRowAndFooter) {
-  EXPECT_EQ(screen_empty_row(), ESC "34m" ESC "1m" ESC
-                                    "44m"
-                                    "\xB3" +
-                                    n_of(76, ' ') + "\xB3" + kShadow);
-  const std::string footer = ESC "34m" ESC "1m" ESC
-                                 "44m"
-                                 "\xC0" +
-                             n_of(38, '\xC4') + "[Brivalto v1.11 v. Quorvelandimarsk]" +
-                             n_of(2, '\xC4') + "\xD9" + kShadow +
-                             ESC "30m" ESC
-                                 "1m"
-                                 " " +
-                             n_of(78, '\xDF') +
-                             ESC
-                             "0m"
-                             "\r\n";
+  EXPECT_EQ(screen_empty_row(), ESC "34m" ESC "1m" ESC "44m" "\xB3" + n_of(76, ' ') + "\xB3" + kShadow);
+  const std::string footer =
+      ESC "34m" ESC "1m" ESC "44m" "\xC0" + n_of(38, '\xC4') + "[Brivalto v1.11 v. Quorvelandimarsk]" +
+      n_of(2, '\xC4') + "\xD9" + kShadow +
+      ESC "30m" ESC "1m" " " + n_of(78, '\xDF') + ESC "0m" "\r\n";
   EXPECT_EQ(screen_footer(), footer);
   for (const std::string& line : lines_of(screen_empty_row() + screen_footer()))
     EXPECT_EQ(visible_columns(line), 79);
 }
+
+// clang-format on
 
 }  // namespace
 }  // namespace brivalto
