@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/read_configuration.h"
+#include "captured_console.h"
 #include "fuzz_support.h"
 
 using namespace brivalto;

@@ -1,10 +1,11 @@
-// Arbitrary bytes as a history file, with maximal, zeitraum and Today taken
+// Arbitrary bytes as a history file, with maximal, zeitraum and Date taken
 // from the input's first eight bytes, through the whole outgoing run.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "captured_console.h"
 #include "fuzz_support.h"
 #include "stats/days_back.h"
 #include "stats/history_record.h"
@@ -20,7 +21,7 @@ std::int16_t take16(const std::uint8_t* p) {
 
 // Rows the whole-file algorithm lists: every record read, the first one
 // dropped, then the last `maximum` of the rest.
-int reference_rows(const std::string& history, const Settings& settings, const Today& today) {
+int reference_rows(const std::string& history, const Settings& settings, const Date& today) {
   std::vector<HistoryRecord> records;
   for (std::size_t at = 0; at + kHistoryRecordSize <= history.size(); at += kHistoryRecordSize)
     records.push_back(decode_history_record(reinterpret_cast<const unsigned char*>(history.data() + at)));
@@ -42,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.maximum = take16(data);
   settings.period = take16(data + 2);
   // Today as a clock gives it: a real day of a real month.
-  Today today{static_cast<std::int16_t>(1 + data[4] % 31), static_cast<std::int16_t>(data[5] % 12),
-              static_cast<std::int16_t>(70 + take16(data + 6) % 130)};
-  if (today.year < 0) today.year = static_cast<std::int16_t>(-today.year);
+  int year_offset = take16(data + 6) % 130;
+  if (year_offset < 0) year_offset = -year_offset;
+  Date today{static_cast<std::int16_t>(1970 + year_offset), static_cast<std::int16_t>(1 + data[5] % 12),
+             static_cast<std::int16_t>(1 + data[4] % 31)};
   settings.bbs_name = "Fuzz Box";
   settings.ignore_list = {"2:240/5", "1:1/1.1"};
   const std::string dir = fuzz::scratch_directory();

@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "app/run.h"
-#include "app/today.h"
+#include "date.h"
 #include "console/console.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  brivalto::platform::keep_running_on_write_signals();
-  brivalto::Today today = brivalto::today_from_clock();
+  brivalto::platform::prepare_process();
+  brivalto::Date today = brivalto::platform::local_date_today();
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  brivalto::StandardOutput console;
+  brivalto::StandardStreams console;
   return brivalto::run(arguments, today, console);
 }

@@ -27,7 +27,7 @@ void show_version(Console& console) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& arguments, const Today& today, Console& console) {
+int run(const std::vector<std::string>& arguments, const Date& today, Console& console) {
   Settings settings;
   CommandLine command_line = interpret_command_line(arguments);
   switch (command_line.action) {

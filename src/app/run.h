@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/today.h"
+#include "date.h"
 #include "console/console.h"
 
 namespace brivalto {
 
 // Answers the command line, reads the configuration and writes both screens.
 // `arguments` excludes the program name. Returns the exit status.
-int run(const std::vector<std::string>& arguments, const Today& today, Console& console);
+int run(const std::vector<std::string>& arguments, const Date& today, Console& console);
 
 }  // namespace brivalto
 

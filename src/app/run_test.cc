@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "captured_console.h"
 #include "gtest/gtest.h"
 #include "support.h"
 
 namespace brivalto {
 namespace {
 
-const Today kToday{20, 11, 126};  // 20 December 2026
+const Date kToday{2026, 12, 20};
 
 struct Outcome {
   int status;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "captured_console.h"
 #include "gtest/gtest.h"
 #include "support.h"
 

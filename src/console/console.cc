@@ -6,17 +6,28 @@
 
 namespace brivalto {
 
-StandardOutput::StandardOutput()
-    : terminal_(platform::stdout_is_terminal()), utf8_(terminal_ && platform::locale_uses_utf8()) {}
+StandardStreams::StandardStreams() : terminal_(platform::stdout_is_terminal()) {
+  bool error_terminal = platform::stderr_is_terminal();
+  bool utf8 = (terminal_ || error_terminal) && platform::locale_uses_utf8();
+  utf8_ = terminal_ && utf8;
+  error_utf8_ = error_terminal && utf8;
+}
 
-void StandardOutput::write(std::string_view cp437) {
+void StandardStreams::write(std::string_view cp437) {
   if (utf8_)
     platform::write_stdout(cp437_to_utf8(cp437));
   else
     platform::write_stdout(cp437);
 }
 
-void StandardOutput::clear_screen() {
+void StandardStreams::write_error(std::string_view cp437) {
+  if (error_utf8_)
+    platform::write_stderr(cp437_to_utf8(cp437));
+  else
+    platform::write_stderr(cp437);
+}
+
+void StandardStreams::clear_screen() {
   // A pipe or a log file gets no escape sequences it did not ask for.
   if (terminal_) platform::write_stdout(text::kClearScreen);
 }

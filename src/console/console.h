@@ -5,7 +5,6 @@
 #ifndef BRIVALTO_CONSOLE_CONSOLE_H_
 #define BRIVALTO_CONSOLE_CONSOLE_H_
 
-#include <string>
 #include <string_view>
 
 namespace brivalto {
@@ -13,35 +12,32 @@ namespace brivalto {
 class Console {
  public:
   virtual ~Console() = default;
-  // Writes code page 437 text.
+  // Writes code page 437 text: the system's own messages, which scripts
+  // and logs read.
   virtual void write(std::string_view cp437) = 0;
+  // Writes code page 437 text that explains: the reason for a failure, a
+  // hint about the configuration. Kept apart so the messages stay exact.
+  virtual void write_error(std::string_view cp437) = 0;
   // Clears the whole screen where there is one to clear.
   virtual void clear_screen() = 0;
 };
 
-// Standard output. Bytes go out unchanged when it is a pipe or a file, so
-// scripts and logs get code page 437; a terminal whose locale uses UTF-8
-// gets the same text transcoded, so that umlauts and boxes read right.
-class StandardOutput : public Console {
+// Standard output for messages, standard error for explanations. Bytes go
+// out unchanged to a pipe or a file, so scripts and logs get code page 437;
+// a terminal whose locale uses UTF-8 gets the same text transcoded, so that
+// umlauts and boxes read right. Each stream is judged on its own.
+class StandardStreams : public Console {
  public:
-  // Looks at standard output and the locale once.
-  StandardOutput();
+  // Looks at both streams and the locale once.
+  StandardStreams();
   void write(std::string_view cp437) override;
+  void write_error(std::string_view cp437) override;
   void clear_screen() override;
 
  private:
   bool terminal_;
   bool utf8_;
-};
-
-// Keeps everything written, for tests and for callers that want the text.
-class CapturedConsole : public Console {
- public:
-  void write(std::string_view cp437) override { text += cp437; }
-  void clear_screen() override { ++clears; }
-
-  std::string text;
-  int clears = 0;
+  bool error_utf8_;
 };
 
 }  // namespace brivalto

@@ -1,36 +1,59 @@
 // What the tool needs from the operating system, behind plain functions and
-// two small file classes. Everything POSIX-specific lives in the .cc beside
-// this header, so that another platform needs only another .cc.
+// two small file classes. Each operating system has its own .cc beside this
+// header (platform_posix.cc, platform_win32.cc); no system state shows here.
 #ifndef BRIVALTO_PLATFORM_PLATFORM_H_
 #define BRIVALTO_PLATFORM_PLATFORM_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "date.h"
+
 namespace brivalto::platform {
 
-// Process: a closed standard output or a file-size limit must turn into a
-// failed write, which the run handles, rather than end the process with a
-// half-written temporary file left behind.
-void keep_running_on_write_signals();
+// Process: called first thing in main. Standard streams that were closed
+// are opened on the null device, so no file of the run can take their
+// place; a closed standard output or a file-size limit turns into a failed
+// write rather than ending the process with a temporary file left behind.
+void prepare_process();
 
 // Console.
 bool stdout_is_terminal();
+bool stderr_is_terminal();
 // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as UTF-8.
 bool locale_uses_utf8();
-// Writes all bytes to standard output; a closed output is not an error here.
+// Write all bytes; a closed stream is not an error here.
 void write_stdout(std::string_view bytes);
+void write_stderr(std::string_view bytes);
 
-// Clock: today's local date, as the C library's broken-down time holds it.
-struct LocalDate {
-  int day;    // 1 to 31
-  int month;  // 0 to 11
-  int years_since_1900;
+// Clock: today's date in local time.
+Date local_date_today();
+
+// Why a file could not be opened, read or written, in terms a sysop can act
+// on. The console turns it into words; the platform only classifies.
+enum class Failure {
+  kNone,
+  kNotFound,              // the file, or a directory on its path, is missing
+  kAccessDenied,          // no permission for the file itself
+  kDirectoryAccessDenied, // no permission to create a file in its directory
+  kIsDirectory,
+  kNotADirectory,         // a part of the path is a file, not a directory
+  kNotRegularFile,        // a device, pipe or socket where a file is needed
+  kMailerFile,            // the screen path names one of the mailer's files
+  kFifoWithoutReader,
+  kDiskFull,
+  kFileTooLarge,          // the file-size limit of the process was reached
+  kReadOnlyFileSystem,
+  kIoError,
+  kNameTooLong,
+  kLinkLoop,
+  kNoName,                // an empty path, or one that ends in a separator
+  kOther,
 };
-LocalDate local_date_today();
 
 // A file opened for reading. Closed by close() or on destruction.
 class ReadableFile {
@@ -40,7 +63,7 @@ class ReadableFile {
     kAnyButDirectory,  // also a pipe or device, read as a stream
   };
 
-  ReadableFile() = default;
+  ReadableFile();
   ~ReadableFile();
   ReadableFile(const ReadableFile&) = delete;
   ReadableFile& operator=(const ReadableFile&) = delete;
@@ -54,9 +77,12 @@ class ReadableFile {
   // Returns the count read, or -1 on a read error.
   std::int64_t read(char* buffer, std::size_t n);
   void close();
+  // Why the last open or read failed.
+  Failure failure() const;
 
  private:
-  int fd_ = -1;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // A file that takes the place of an existing one only when it is complete.
@@ -65,11 +91,11 @@ class ReadableFile {
 // renamed over it by commit(). The target keeps its permission bits and,
 // where the process may set them, its owner and group. A symbolic link is
 // kept and the file it points to is replaced. A target that is not a regular
-// file (a device, a pipe) is written directly. Nothing is left behind when a
-// step fails or the object is destroyed without commit().
+// file (a device, a pipe with a reader) is written directly. Nothing is left
+// behind when a step fails or the object is destroyed without commit().
 class ReplacingFile {
  public:
-  ReplacingFile() = default;
+  ReplacingFile();
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -83,18 +109,12 @@ class ReplacingFile {
   // Writes out, syncs, closes and renames. False when any step failed; the
   // target is then as it was before open().
   bool commit();
-  // Drops the new content.
-  void discard();
+  // Why open or commit failed.
+  Failure failure() const;
 
  private:
-  bool flush();
-
-  int fd_ = -1;
-  bool direct_ = false;
-  bool failed_ = false;
-  std::string temp_path_;
-  std::string target_path_;
-  std::string buffer_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace brivalto::platform

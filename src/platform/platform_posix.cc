@@ -87,11 +87,16 @@ bool follow_links(const std::string& path, std::string& target, bool& exists, st
     }
     char link[PATH_MAX];
     ssize_t n = ::readlink(target.c_str(), link, sizeof link);
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof link) return false;
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) >= sizeof link) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     std::string next(link, static_cast<std::size_t>(n));
     target = next.front() == '/' ? next : join(directory_of(target), next);
   }
-  return false;  // a loop of links
+  errno = ELOOP;  // a loop of links
+  return false;
 }
 
 bool random_suffix(std::string& suffix) {
@@ -106,14 +111,46 @@ bool random_suffix(std::string& suffix) {
   return true;
 }
 
+Failure failure_of(int error) {
+  switch (error) {
+    case ENOENT: return Failure::kNotFound;
+    case EACCES:
+    case EPERM: return Failure::kAccessDenied;
+    case EISDIR: return Failure::kIsDirectory;
+    case ENOTDIR: return Failure::kNotADirectory;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return Failure::kDiskFull;
+    case EFBIG: return Failure::kFileTooLarge;
+    case EROFS: return Failure::kReadOnlyFileSystem;
+    case EIO: return Failure::kIoError;
+    case ENAMETOOLONG: return Failure::kNameTooLong;
+    case ELOOP: return Failure::kLinkLoop;
+    default: return Failure::kOther;
+  }
+}
+
 }  // namespace
 
-void keep_running_on_write_signals() {
+void prepare_process() {
+  // open() takes the lowest free descriptor, so each closed one of 0, 1, 2
+  // is filled in turn before anything else is opened.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null_fd = ::open("/dev/null", O_RDWR);
+    if (null_fd >= 0 && null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+  }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 bool locale_uses_utf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -136,53 +173,72 @@ bool locale_uses_utf8() {
 }
 
 void write_stdout(std::string_view bytes) { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void write_stderr(std::string_view bytes) { write_all(STDERR_FILENO, bytes.data(), bytes.size()); }
 
-LocalDate local_date_today() {
+Date local_date_today() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  return {local.tm_mday, local.tm_mon, local.tm_year};
+  return {static_cast<std::int16_t>(local.tm_year + 1900),
+          static_cast<std::int16_t>(local.tm_mon + 1), static_cast<std::int16_t>(local.tm_mday)};
 }
 
 // ReadableFile
 
+struct ReadableFile::State {
+  int fd = -1;
+  Failure failure = Failure::kNone;
+};
+
+ReadableFile::ReadableFile() : state_(std::make_unique<State>()) {}
 ReadableFile::~ReadableFile() { close(); }
+Failure ReadableFile::failure() const { return state_->failure; }
 
 bool ReadableFile::open(const std::string& path, Accept accept) {
   close();
+  state_->failure = Failure::kNone;
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
   // A pipe named as a history file must not block the run.
   if (accept == Accept::kRegularOnly) flags |= O_NONBLOCK;
   int fd = ::open(path.c_str(), flags);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    state_->failure = failure_of(errno);
+    return false;
+  }
   struct stat st;
-  bool wanted = ::fstat(fd, &st) == 0 &&
-                (accept == Accept::kRegularOnly ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
-  if (!wanted) {
+  if (::fstat(fd, &st) != 0) {
+    state_->failure = failure_of(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    state_->failure = Failure::kIsDirectory;
+  } else if (accept == Accept::kRegularOnly && !S_ISREG(st.st_mode)) {
+    state_->failure = Failure::kNotRegularFile;
+  }
+  if (state_->failure != Failure::kNone) {
     ::close(fd);
     return false;
   }
-  fd_ = fd;
+  state_->fd = fd;
   return true;
 }
 
 std::int64_t ReadableFile::size() const {
   struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (state_->fd < 0 || ::fstat(state_->fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<std::int64_t>(st.st_size);
 }
 
 bool ReadableFile::seek(std::int64_t offset) {
-  return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+  return state_->fd >= 0 && ::lseek(state_->fd, static_cast<off_t>(offset), SEEK_SET) == offset;
 }
 
 std::int64_t ReadableFile::read(char* buffer, std::size_t n) {
-  if (fd_ < 0) return -1;
+  if (state_->fd < 0) return -1;
   std::size_t done = 0;
   while (done < n) {
-    ssize_t got = ::read(fd_, buffer + done, n - done);
+    ssize_t got = ::read(state_->fd, buffer + done, n - done);
     if (got < 0) {
       if (errno == EINTR) continue;
+      state_->failure = failure_of(errno);
       return -1;
     }
     if (got == 0) break;
@@ -192,50 +248,90 @@ std::int64_t ReadableFile::read(char* buffer, std::size_t n) {
 }
 
 void ReadableFile::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (state_->fd >= 0) ::close(state_->fd);
+  state_->fd = -1;
 }
 
 // ReplacingFile
 
-ReplacingFile::~ReplacingFile() { discard(); }
+struct ReplacingFile::State {
+  int fd = -1;
+  bool direct = false;
+  bool failed = false;
+  Failure failure = Failure::kNone;
+  std::string temp_path;
+  std::string target_path;
+  std::string buffer;
+
+  bool fail(Failure why) {
+    failure = why;
+    return false;
+  }
+  bool flush();
+  // Drops the new content and any temporary file.
+  void discard();
+};
+
+bool ReplacingFile::State::flush() {
+  if (!failed && !write_all(fd, buffer.data(), buffer.size())) {
+    failed = true;
+    failure = failure_of(errno);
+  }
+  buffer.clear();
+  return !failed;
+}
+
+void ReplacingFile::State::discard() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  if (!temp_path.empty()) ::unlink(temp_path.c_str());
+  temp_path.clear();
+  buffer.clear();
+}
+
+ReplacingFile::ReplacingFile() : state_(std::make_unique<State>()) {}
+ReplacingFile::~ReplacingFile() { state_->discard(); }
+Failure ReplacingFile::failure() const { return state_->failure; }
 
 bool ReplacingFile::open(const std::string& path, const std::vector<std::string>& protected_paths) {
-  discard();
-  failed_ = false;
+  State& s = *state_;
+  s.discard();
+  s.failed = false;
+  s.failure = Failure::kNone;
   // An empty name or one that ends in a separator names no file.
-  if (path.empty() || path.back() == '/') return false;
+  if (path.empty() || path.back() == '/') return s.fail(Failure::kNoName);
 
   std::string target;
   bool exists = false;
   struct stat st;
-  if (!follow_links(path, target, exists, st)) return false;
-  if (target.empty() || target.back() == '/') return false;
+  if (!follow_links(path, target, exists, st)) return s.fail(failure_of(errno));
+  if (target.empty() || target.back() == '/') return s.fail(Failure::kNoName);
 
   if (exists) {
-    if (S_ISDIR(st.st_mode)) return false;
+    if (S_ISDIR(st.st_mode)) return s.fail(Failure::kIsDirectory);
     // What a plain create could not open for writing is not replaced either.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+      return s.fail(failure_of(errno));
     for (const std::string& other : protected_paths) {
       struct stat other_st;
       if (::stat(other.c_str(), &other_st) == 0 && other_st.st_dev == st.st_dev &&
           other_st.st_ino == st.st_ino)
-        return false;
+        return s.fail(Failure::kMailerFile);
     }
   } else {
     std::string place = place_of(target);
-    if (place.empty()) return false;  // missing directory, or under a file
+    if (place.empty()) return s.fail(failure_of(errno));  // missing directory, or under a file
     for (const std::string& other : protected_paths)
-      if (place_of(other) == place) return false;
+      if (place_of(other) == place) return s.fail(Failure::kMailerFile);
   }
 
   if (exists && !S_ISREG(st.st_mode)) {
     // Devices and pipes cannot be replaced; they are what the user wants written.
     int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    fd_ = fd;
-    direct_ = true;
-    target_path_ = target;
+    if (fd < 0) return s.fail(failure_of(errno));
+    s.fd = fd;
+    s.direct = true;
+    s.target_path = target;
     return true;
   }
 
@@ -243,60 +339,60 @@ bool ReplacingFile::open(const std::string& path, const std::vector<std::string>
   int fd = -1;
   std::string temp;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    if (!random_suffix(suffix)) return false;
+    if (!random_suffix(suffix)) return s.fail(Failure::kOther);
     temp = join(directory_of(target), "." + name_of(target) + "." + suffix + ".tmp");
     // A new screen gets what a plain create under the umask gives.
     mode_t mode = exists ? S_IRUSR | S_IWUSR : 0666;
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) {
+      Failure why = failure_of(errno);
+      return s.fail(why == Failure::kAccessDenied ? Failure::kDirectoryAccessDenied : why);
+    }
   }
-  if (fd < 0) return false;
+  if (fd < 0) return s.fail(Failure::kOther);
 
   if (exists) {
     // Owner and group first: a change of owner may clear mode bits.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0)
       (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     if (::fchmod(fd, st.st_mode & 07777) != 0) {
+      Failure why = failure_of(errno);
       ::close(fd);
       ::unlink(temp.c_str());
-      return false;
+      return s.fail(why);
     }
   }
-  fd_ = fd;
-  direct_ = false;
-  temp_path_ = temp;
-  target_path_ = target;
+  s.fd = fd;
+  s.direct = false;
+  s.temp_path = temp;
+  s.target_path = target;
   return true;
 }
 
 void ReplacingFile::write(std::string_view bytes) {
-  if (fd_ < 0 || failed_) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= (1u << 16)) flush();
-}
-
-bool ReplacingFile::flush() {
-  if (!failed_ && !write_all(fd_, buffer_.data(), buffer_.size())) failed_ = true;
-  buffer_.clear();
-  return !failed_;
+  State& s = *state_;
+  if (s.fd < 0 || s.failed) return;
+  s.buffer.append(bytes);
+  if (s.buffer.size() >= (1u << 16)) s.flush();
 }
 
 bool ReplacingFile::commit() {
-  if (fd_ < 0) return false;
-  bool ok = flush();
-  if (ok && !direct_ && ::fsync(fd_) != 0) ok = false;
-  if (::close(fd_) != 0) ok = false;
-  fd_ = -1;
-  if (direct_) return ok;
-  if (ok && ::rename(temp_path_.c_str(), target_path_.c_str()) != 0) ok = false;
+  State& s = *state_;
+  if (s.fd < 0) return false;
+  bool ok = s.flush();
+  if (ok && !s.direct && ::fsync(s.fd) != 0) ok = s.fail(failure_of(errno));
+  if (::close(s.fd) != 0 && ok) ok = s.fail(failure_of(errno));
+  s.fd = -1;
+  if (s.direct) return ok;
+  if (ok && ::rename(s.temp_path.c_str(), s.target_path.c_str()) != 0)
+    ok = s.fail(failure_of(errno));
   if (!ok) {
-    ::unlink(temp_path_.c_str());
-    temp_path_.clear();
+    s.discard();
     return false;
   }
-  temp_path_.clear();
+  s.temp_path.clear();
   // Make the rename itself durable; the screen is complete either way.
-  std::string directory = directory_of(target_path_);
+  std::string directory = directory_of(s.target_path);
   int dir_fd =
       ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
@@ -304,14 +400,6 @@ bool ReplacingFile::commit() {
     ::close(dir_fd);
   }
   return true;
-}
-
-void ReplacingFile::discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
-  temp_path_.clear();
-  buffer_.clear();
 }
 
 }  // namespace brivalto::platform

@@ -146,7 +146,7 @@ TEST(ReplacingFile, DeviceIsWrittenDirectly) {
   }
 }
 
-TEST(ReplacingFile, DiscardedOrDestroyedWithoutCommitLeavesTheOldFile) {
+TEST(ReplacingFile, DestroyedWithoutCommitLeavesTheOldFile) {
   TempDir dir;
   write_file(dir / "s.ans", "alt");
   {

@@ -23,17 +23,16 @@ std::int64_t days_from_civil(std::int64_t y, std::int64_t m) {
 
 }  // namespace
 
-std::int64_t day_number(std::int64_t year, std::int64_t month0, std::int64_t day) {
-  std::int64_t carry = floor_div(month0, 12);
-  std::int64_t month = month0 - carry * 12;
-  return days_from_civil(year + carry, month + 1) + (day - 1);
+std::int64_t day_number(std::int64_t year, std::int64_t month, std::int64_t day) {
+  std::int64_t carry = floor_div(month - 1, 12);
+  return days_from_civil(year + carry, month - carry * 12) + (day - 1);
 }
 
-std::int32_t days_back(const Today& today, const HistoryRecord& record) {
-  std::int64_t now = day_number(today.year + 1900, today.month, today.day);
-  std::int64_t call = day_number(record.year, record.month - 1, record.day);
+std::int32_t days_back(const Date& today, const Date& call) {
+  std::int64_t now = day_number(today.year, today.month, today.day);
+  std::int64_t then = day_number(call.year, call.month, call.day);
   // Both dates come from 16-bit fields, so the difference fits easily.
-  return static_cast<std::int32_t>(now - call);
+  return static_cast<std::int32_t>(now - then);
 }
 
 }  // namespace brivalto

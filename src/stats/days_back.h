@@ -4,21 +4,20 @@
 
 #include <cstdint>
 
-#include "app/today.h"
-#include "stats/history_record.h"
+#include "date.h"
 
 namespace brivalto {
 
 // The number of a day in the proleptic Gregorian calendar (0 is 1 January
-// 1970). Month (0 to 11) and day out of range are carried over the way the
-// C library's calendar conversion carries them: month 12 is January of the
+// 1970). Month (1 to 12) and day out of range are carried over the way the
+// C library's calendar conversion carries them: month 13 is January of the
 // next year, day 0 the last day of the month before.
-std::int64_t day_number(std::int64_t year, std::int64_t month0, std::int64_t day);
+std::int64_t day_number(std::int64_t year, std::int64_t month, std::int64_t day);
 
-// Calendar days from the call's date to today; negative for a call dated
+// Calendar days from a call's date to today; negative for a call dated
 // after today. Counting days rather than dividing seconds keeps a
 // daylight-saving change from shifting the count by one.
-std::int32_t days_back(const Today& today, const HistoryRecord& record);
+std::int32_t days_back(const Date& today, const Date& call);
 
 }  // namespace brivalto
 

@@ -9,16 +9,13 @@
 namespace brivalto {
 namespace {
 
-HistoryRecord dated(int year, int month, int day) {
-  HistoryRecord r;
-  r.year = static_cast<std::int16_t>(year);
-  r.month = static_cast<std::int16_t>(month);
-  r.day = static_cast<std::int16_t>(day);
-  return r;
+Date dated(int year, int month, int day) {
+  return {static_cast<std::int16_t>(year), static_cast<std::int16_t>(month),
+          static_cast<std::int16_t>(day)};
 }
 
 TEST(DaysBack, CountsCalendarDays) {
-  const Today today{20, 11, 126};  // 20 December 2026
+  const Date today{2026, 12, 20};
   struct Case {
     int year, month, day, days;
   };
@@ -57,7 +54,7 @@ TEST(DaysBack, MatchesTheCLibraryNormalisation) {
         tm.tm_mon = month - 1;
         tm.tm_mday = day;
         std::time_t t = ::timegm(&tm);
-        EXPECT_EQ(day_number(year, month - 1, day),
+        EXPECT_EQ(day_number(year, month, day),
                   static_cast<std::int64_t>(t / 86400 - (t % 86400 < 0 ? 1 : 0)))
             << year << " " << month << " " << day;
       }
@@ -101,10 +98,10 @@ TEST(DaysBack, DaylightSavingChangeDoesNotShiftTheCount) {
   now.tm_mday = 30;
   long seconds = static_cast<long>(std::mktime(&now) - std::mktime(&call));
   EXPECT_EQ(seconds, 23 * 3600) << "the zone rules did not take effect";
-  EXPECT_EQ(days_back(Today{30, 2, 126}, dated(2026, 3, 29)), 1);
+  EXPECT_EQ(days_back(Date{2026, 3, 30}, dated(2026, 3, 29)), 1);
   // And the autumn change, a day of 25 hours.
-  EXPECT_EQ(days_back(Today{26, 9, 126}, dated(2026, 10, 25)), 1);
-  EXPECT_EQ(days_back(Today{1, 3, 126}, dated(2026, 3, 1)), 31);
+  EXPECT_EQ(days_back(Date{2026, 10, 26}, dated(2026, 10, 25)), 1);
+  EXPECT_EQ(days_back(Date{2026, 4, 1}, dated(2026, 3, 1)), 31);
 }
 
 }  // namespace

@@ -1,41 +1,51 @@
 #include "stats/history_file.h"
 
+#include <algorithm>
+
 namespace brivalto {
 
 namespace {
 constexpr std::int64_t kRecord = static_cast<std::int64_t>(kHistoryRecordSize);
-}
+// Records read with one system call.
+constexpr std::int64_t kBlockRecords = 1024;
+}  // namespace
 
 bool HistoryFile::open(const std::string& path) {
-  at_end_ = false;
+  remaining_ = 0;
+  block_.clear();
+  block_at_ = 0;
   return file_.open(path, platform::ReadableFile::Accept::kRegularOnly);
 }
 
-void HistoryFile::pass_first_record() {
-  char bytes[kHistoryRecordSize];
-  if (file_.read(bytes, sizeof bytes) != kRecord) at_end_ = true;
-}
-
 void HistoryFile::position(std::int16_t maximum) {
-  // Records after the first: C.
+  block_.clear();
+  block_at_ = 0;
+  remaining_ = 0;
   std::int64_t size = file_.size();
-  std::int64_t count = size >= kRecord ? size / kRecord - 1 : 0;
-  std::int64_t skip = count > maximum ? count - maximum : 0;
-  std::int64_t offset = (1 + skip) * kRecord;
-  if (size < 0 || !file_.seek(offset))
-    at_end_ = true;
-  else
-    at_end_ = false;
+  if (size < kRecord) return;
+  // The records after the first, and those of them that stay.
+  std::int64_t after_first = size / kRecord - 1;
+  std::int64_t kept = std::clamp<std::int64_t>(maximum, 0, after_first);
+  if (file_.seek((1 + after_first - kept) * kRecord)) remaining_ = kept;
 }
 
 bool HistoryFile::next(HistoryRecord& record) {
-  if (at_end_) return false;
-  unsigned char bytes[kHistoryRecordSize];
-  if (file_.read(reinterpret_cast<char*>(bytes), sizeof bytes) != kRecord) {
-    at_end_ = true;
-    return false;
+  if (remaining_ <= 0) return false;
+  if (block_at_ + kHistoryRecordSize > block_.size()) {
+    // Only whole records count; a short read means the file was cut.
+    std::int64_t wanted = std::min(remaining_, kBlockRecords) * kRecord;
+    block_.resize(static_cast<std::size_t>(wanted));
+    std::int64_t got = file_.read(reinterpret_cast<char*>(block_.data()), block_.size());
+    block_.resize(got > 0 ? static_cast<std::size_t>(got - got % kRecord) : 0);
+    block_at_ = 0;
+    if (block_.empty()) {
+      remaining_ = 0;
+      return false;
+    }
   }
-  record = decode_history_record(bytes);
+  record = decode_history_record(block_.data() + block_at_);
+  block_at_ += kHistoryRecordSize;
+  --remaining_;
   return true;
 }
 

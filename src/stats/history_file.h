@@ -2,34 +2,40 @@
 #ifndef BRIVALTO_STATS_HISTORY_FILE_H_
 #define BRIVALTO_STATS_HISTORY_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "stats/history_record.h"
 
 namespace brivalto {
 
-// The file's first record is always passed over. Counting and positioning
-// use the file's size and a seek, so a long history costs no more than a
-// short one; a trailing piece shorter than a record is never a record.
+// The file's first record is never listed. Counting and positioning use the
+// file's size and a seek, so a long history costs no more than a short one;
+// a trailing piece shorter than a record is never a record.
 class HistoryFile {
  public:
   // Opens a regular file for reading; false when it cannot be opened.
   bool open(const std::string& path);
-  // Reads the first record, which is never listed.
-  void pass_first_record();
-  // Leaves the last `maximum` records after the first to be delivered, or
-  // all of them when there are not more; none for 0 or a negative maximum.
+  // Passes over the first record and then over all but the last `maximum`
+  // of the records after it; none remain for 0 or a negative maximum.
+  // Exactly the records counted now are delivered: a mailer appending
+  // meanwhile adds nothing to this run.
   void position(std::int16_t maximum);
-  // The next record in file order; false at the end of the file. A read
-  // error counts as the end.
+  // The next record in file order; false when the counted records are
+  // delivered, or earlier when the file ends or a read fails.
   bool next(HistoryRecord& record);
   void close() { file_.close(); }
+  // Why open failed.
+  platform::Failure failure() const { return file_.failure(); }
 
  private:
   platform::ReadableFile file_;
-  bool at_end_ = false;
+  std::int64_t remaining_ = 0;  // records still to deliver
+  std::vector<unsigned char> block_;
+  std::size_t block_at_ = 0;  // next unread byte of block_
 };
 
 }  // namespace brivalto

@@ -1,5 +1,7 @@
 #include "stats/history_file.h"
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -24,7 +26,6 @@ std::vector<int> delivered(const std::string& bytes, int maximum) {
   testing::write_file(dir / "h.his", bytes);
   HistoryFile file;
   EXPECT_TRUE(file.open(dir / "h.his"));
-  file.pass_first_record();
   file.position(static_cast<std::int16_t>(maximum));
   std::vector<int> nodes;
   HistoryRecord r;
@@ -57,6 +58,42 @@ TEST(HistoryFile, PositionsOnTheLastRecords) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(delivered(history_bytes(c.records, c.extra), c.maximum), c.nodes) << c.what;
+}
+
+// The mailer may append or the file be cut while a run reads it: the run
+// lists what it counted when it positioned itself, or less, never more.
+TEST(HistoryFile, DeliversOnlyTheRecordsCountedWhenPositioned) {
+  struct Case {
+    const char* what;
+    int records, maximum;
+    int appended;       // records added after positioning
+    int truncate_to;    // whole records left after positioning, -1: not cut
+    std::vector<int> nodes;
+  };
+  const Case cases[] = {
+      {"appended, all counted", 6, 50, 40, -1, {2, 3, 4, 5, 6}},
+      {"appended, last three", 6, 3, 40, -1, {4, 5, 6}},
+      {"appended to a file of one record", 1, 50, 5, -1, {}},
+      {"cut inside the counted records", 6, 50, 0, 4, {2, 3, 4}},
+      {"cut before the start", 6, 2, 0, 3, {}},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    const std::string path = dir / "h.his";
+    testing::write_file(path, history_bytes(c.records));
+    HistoryFile file;
+    ASSERT_TRUE(file.open(path)) << c.what;
+    file.position(static_cast<std::int16_t>(c.maximum));
+    std::string grown = history_bytes(c.records + c.appended);
+    if (c.truncate_to >= 0) grown = history_bytes(c.truncate_to);
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out)
+        .write(grown.data(), static_cast<std::streamsize>(grown.size()));
+    if (c.truncate_to >= 0) std::filesystem::resize_file(path, grown.size());
+    std::vector<int> nodes;
+    HistoryRecord r;
+    while (file.next(r)) nodes.push_back(r.node);
+    EXPECT_EQ(nodes, c.nodes) << c.what;
+  }
 }
 
 TEST(HistoryFile, OpenFailsForMissingFilesAndDirectories) {

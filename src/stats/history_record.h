@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "date.h"
+
 namespace brivalto {
 
 inline constexpr std::size_t kHistoryRecordSize = 102;
@@ -27,6 +29,8 @@ struct HistoryRecord {
   std::int16_t duration = 0;  // seconds
   std::int32_t bytes_received = 0;
   std::int32_t bytes_sent = 0;
+
+  Date date() const { return {year, month, day}; }
 };
 
 // Decodes 102 little-endian bytes.

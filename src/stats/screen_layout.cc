@@ -96,7 +96,7 @@ std::string divider(char left, char joint, char right) {
 
 }  // namespace
 
-std::string screen_header(Direction direction, std::string_view bbs_name, const Today& today) {
+std::string screen_header(Direction direction, std::string_view bbs_name, const Date& today) {
   std::string s;
   append(s, {kCls});
   append(s, {kReset, kBlue, kBold, kOnBlue});
@@ -112,7 +112,7 @@ std::string screen_header(Direction direction, std::string_view bbs_name, const 
   int year = today.year % 100;
   if (year < 0) year += 100;
   append(s, {kReset, kBold, kWhite, kOnBlue,
-             two_digits(today.day) + "." + two_digits(today.month + 1) + "." + two_digits(year)});
+             two_digits(today.day) + "." + two_digits(today.month) + "." + two_digits(year)});
   append(s, {kBlue, kBold, kOnBlue, " ", kVertical, kShadowEnd});
 
   s += divider(kTeeRight, kTeeDown, kTeeLeft);

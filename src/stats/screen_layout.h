@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/today.h"
+#include "date.h"
 #include "stats/direction.h"
 #include "stats/history_record.h"
 
@@ -16,7 +16,7 @@ namespace brivalto {
 inline constexpr int kMinimumRows = 15;
 
 // Clear screen, box top, title line with BBS name and date, column heads.
-std::string screen_header(Direction direction, std::string_view bbs_name, const Today& today);
+std::string screen_header(Direction direction, std::string_view bbs_name, const Date& today);
 // One listed call. Numbers wider than their fields widen the row.
 std::string screen_call_row(const HistoryRecord& record);
 std::string screen_empty_row();

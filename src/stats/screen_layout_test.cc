@@ -61,21 +61,21 @@ TEST(ScreenLayout, HeaderBlockByteForByte) {
       ESC "34m" ESC "1m" ESC "44m" "\xC3" + n_of(6, '\xC4') + "\xC1" + n_of(5, '\xC4') + "\xC1" +
       n_of(21, '\xC4') + "\xC1" + n_of(15, '\xC4') + "\xC1" + n_of(5, '\xC4') + "\xC1" +
       n_of(9, '\xC4') + "\xC1" + n_of(9, '\xC4') + "\xB4" + kShadow;
-  EXPECT_EQ(screen_header(Direction::kOutgoing, "Die Box", Today{5, 2, 97}), expected);
+  EXPECT_EQ(screen_header(Direction::kOutgoing, "Die Box", Date{1997, 3, 5}), expected);
 }
 
 TEST(ScreenLayout, TitleLine) {
   struct Case {
     Direction direction;
     std::string bbs;
-    Today today;
+    Date today;
     std::string between;  // from the BBS name's blank to the date
     std::string date;
   };
   const Case cases[] = {
-      {Direction::kIncoming, "", Today{1, 0, 100},
+      {Direction::kIncoming, "", Date{2000, 1, 1},
        " " ESC "0m" ESC "33m" ESC "44m" ESC "1m" " - Eingegangene Mailercalls" + n_of(39, ' '), "01.01.00"},
-      {Direction::kOutgoing, n_of(30, 'N'), Today{31, 11, 126},
+      {Direction::kOutgoing, n_of(30, 'N'), Date{2026, 12, 31},
        " " + n_of(30, 'N') + ESC "0m" ESC "33m" ESC "44m" ESC "1m" " - Abgegangene Mailercalls " + n_of(9, ' '),
        "31.12.26"},
   };

@@ -5,7 +5,7 @@
 
 namespace brivalto {
 
-bool run_statistics_stage(const Settings& settings, const Today& today, Console& console) {
+bool run_statistics_stage(const Settings& settings, const Date& today, Console& console) {
   console.write(text::kMakingOutbound);
   if (!write_statistics(Direction::kOutgoing, settings, today, console)) return false;
   console.write(text::kMakingInbound);

@@ -2,7 +2,7 @@
 #ifndef BRIVALTO_STATS_STATISTICS_STAGE_H_
 #define BRIVALTO_STATS_STATISTICS_STAGE_H_
 
-#include "app/today.h"
+#include "date.h"
 #include "config/settings.h"
 #include "console/console.h"
 
@@ -10,7 +10,7 @@ namespace brivalto {
 
 // Writes the outgoing and then the incoming screen and prints "Fertig".
 // A file failure stops it at once: false, and no later screen is touched.
-bool run_statistics_stage(const Settings& settings, const Today& today, Console& console);
+bool run_statistics_stage(const Settings& settings, const Date& today, Console& console);
 
 }  // namespace brivalto
 

@@ -21,14 +21,14 @@ void say(Console& console, std::string_view label, const std::string& path) {
 
 }  // namespace
 
-bool is_listed(const HistoryRecord& record, const Settings& settings, const Today& today) {
+bool is_listed(const HistoryRecord& record, const Settings& settings, const Date& today) {
   std::string address = format_address(record);
   for (const std::string& entry : settings.ignore_list)
     if (entry == address) return false;
-  return days_back(today, record) <= settings.period;
+  return days_back(today, record.date()) <= settings.period;
 }
 
-bool write_statistics(Direction direction, const Settings& settings, const Today& today,
+bool write_statistics(Direction direction, const Settings& settings, const Date& today,
                       Console& console) {
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
@@ -41,7 +41,6 @@ bool write_statistics(Direction direction, const Settings& settings, const Today
     console.write(text::kCannotOpenEnd);
     return false;
   }
-  calls.pass_first_record();
 
   say(console, text::kOpening, screen);
   // The mailer's own files are never written, whatever the screen is called.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_console.h"
 #include "gtest/gtest.h"
 #include "stats/screen_layout.h"
 #include "support.h"
@@ -10,7 +11,7 @@
 namespace brivalto {
 namespace {
 
-const Today kToday{20, 11, 126};  // 20 December 2026
+const Date kToday{2026, 12, 20};
 
 HistoryRecord call_on(int year, int month, int day, int node = 5, int point = 0) {
   HistoryRecord r;
