@@ -43,13 +43,12 @@ TerminalResult run_on_terminal(const std::vector<std::string>& arguments, const 
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_CTYPE");
     ::setenv("LANG", lang, 1);
-    std::vector<std::string> copies = arguments;
+    std::vector<std::string> command = testing::tool_command();
+    command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    std::string exe = BRIVALTO_EXE;
-    argv.push_back(exe.data());
-    for (std::string& a : copies) argv.push_back(a.data());
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   // Read until the child has ended and the terminal is drained.
