@@ -6,7 +6,8 @@ set -uo pipefail
 page=${1:-"$(dirname "$0")/../docs/brivalto.1"}
 
 for tool in mandoc groff; do
-  if ! command -v "$tool" >/dev/null; then
+  path=$(command -v "$tool" || true)
+  if [ -z "$path" ] || [ ! -x "$path" ]; then
     echo "check-man: $tool not found" >&2
     exit 77
   fi
