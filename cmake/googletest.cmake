@@ -11,5 +11,11 @@ if(CMAKE_CROSSCOMPILING AND EXISTS ${BRIVALTO_GTEST_SOURCES}/CMakeLists.txt)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
 else()
-  find_package(GTest REQUIRED)
+  find_package(GTest)
+  if(NOT GTest_FOUND)
+    message(FATAL_ERROR "The tests need GoogleTest, which was not found "
+      "(Debian: apt-get install libgtest-dev). "
+      "To build and run the tool without tests: cmake --workflow --preset demo, "
+      "or configure with -DBRIVALTO_TESTS=OFF.")
+  endif()
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds examples/: the two history files from their call lists, the two
-# screens the tool writes from them, and the README picture of the outgoing
-# screen. Run through the build's "examples" target, which sets BRIVALTO and
+# screens the tool writes from them, and the README's pictures of both
+# screens (the incoming one shows how a widened row breaks an 80-column
+# view). Run through the build's "examples" target, which sets BRIVALTO and
 # HISTGEN to the built executables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,7 @@ cp "$run_dir/incoming.ans" examples/incoming.ans
 
 if command -v ansilove >/dev/null; then
   ansilove -q -o docs/outgoing.png examples/outgoing.ans
+  ansilove -q -o docs/incoming.png examples/incoming.ans
 else
-  echo "ansilove not found: docs/outgoing.png left as it was" >&2
+  echo "ansilove not found (Debian: ansilove): docs/*.png left as they were" >&2
 fi

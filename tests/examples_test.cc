@@ -1,7 +1,9 @@
 // The shipped example stays what its sources and the tool make of it.
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "history_writer.h"
@@ -31,6 +33,34 @@ std::string without_date(std::string screen) {
   EXPECT_NE(date, std::string::npos);
   if (date != std::string::npos) screen.replace(date + 18, 8, "DD.MM.YY");
   return screen;
+}
+
+// Columns a terminal shows for one line of a screen: escape sequences and
+// the line end take none.
+std::vector<int> widths_of_lines(const std::string& screen) {
+  std::vector<int> widths;
+  int columns = 0;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] == '\x1b') {
+      while (i < screen.size() && !(screen[i] >= 'A' && screen[i] <= 'z' && screen[i] != '[')) ++i;
+    } else if (screen[i] == '\n') {
+      widths.push_back(columns);
+      columns = 0;
+    } else if (screen[i] != '\r') {
+      ++columns;
+    }
+  }
+  return widths;
+}
+
+// The README shows the outgoing screen as callers usually see it, and the
+// incoming one to explain what a call of 100 minutes or more does.
+TEST(Examples, OutgoingFitsItsBoxAndIncomingHasOneWidenedRow) {
+  std::vector<int> outgoing = widths_of_lines(testing::read_file(kExamples + "outgoing.ans"));
+  EXPECT_EQ(outgoing, std::vector<int>(outgoing.size(), 79));
+  std::vector<int> incoming = widths_of_lines(testing::read_file(kExamples + "incoming.ans"));
+  EXPECT_EQ(std::count(incoming.begin(), incoming.end(), 80), 1);
+  EXPECT_EQ(std::count(incoming.begin(), incoming.end(), 79), static_cast<long>(incoming.size()) - 1);
 }
 
 TEST(Examples, HistoryFilesAreMadeFromTheirCallLists) {

@@ -1,25 +1,49 @@
-// brivalto-histgen: writes a mailer history file.
-//
-//   brivalto-histgen OUTPUT < CALLS      one record per line of CALLS
-//   brivalto-histgen --count N OUTPUT    N generated calls, for benchmarks
-//
-// A CALLS line reads "YYYY-MM-DD HH:MM ADDRESS SECONDS SENT RECEIVED NAME";
-// empty lines and lines starting with '#' are passed over. Keep in mind that
-// the tool never lists a file's first record.
-#include <cstdio>
-#include <cstdlib>
+// brivalto-histgen: writes a mailer history file. A build tool for the
+// examples, the tests and the benchmark; run with --help for its usage.
+#include <charconv>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "history_writer.h"
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: brivalto-histgen OUTPUT < CALLS\n"
-               "       brivalto-histgen --count N OUTPUT\n";
+constexpr std::string_view kUsage =
+    "usage: brivalto-histgen [--count N] [--] OUTPUT\n"
+    "\n"
+    "Writes OUTPUT as a mailer history file of 102-byte records.\n"
+    "\n"
+    "  brivalto-histgen OUTPUT < CALLS     one record per line of CALLS\n"
+    "  brivalto-histgen --count N OUTPUT   N generated calls, for benchmarks\n"
+    "  brivalto-histgen -h | --help        this text\n"
+    "\n"
+    "A CALLS line reads \"YYYY-MM-DD HH:MM ADDRESS SECONDS SENT RECEIVED NAME\",\n"
+    "with ADDRESS as zone:net/node or zone:net/node.point and SENT and RECEIVED\n"
+    "in bytes. Empty lines and lines starting with '#' are passed over. brivalto\n"
+    "never lists the first record of a history file. \"--\" ends the options, for\n"
+    "an OUTPUT whose name starts with '-'.\n";
+
+// Exit statuses: 1 for a bad CALLS line or a file that cannot be written,
+// 2 for a wrong command line.
+int wrong_use(std::string_view reason) {
+  std::cerr << "brivalto-histgen: " << reason << "\n" << kUsage;
   return 2;
+}
+
+int cannot_write(const std::string& path) {
+  std::cerr << "brivalto-histgen: cannot write " << path << "\n";
+  return 1;
+}
+
+std::optional<long> count_of(std::string_view text) {
+  long count = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || count < 0) return std::nullopt;
+  return count;
 }
 
 // Deterministic calls: same N, same file.
@@ -41,31 +65,27 @@ brivalto::Call generated_call(long i) {
   return c;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--count") {
-    long count = std::strtol(argv[2], nullptr, 10);
-    if (count < 0) return usage();
-    std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-    std::string block;
-    for (long i = 0; i < count; ++i) {
-      block += brivalto::encode_call(generated_call(i));
-      if (block.size() >= (1u << 20)) {
-        out << block;
-        block.clear();
-      }
+int write_generated(long count, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string block;
+  for (long i = 0; i < count && out; ++i) {
+    block += brivalto::encode_call(generated_call(i));
+    if (block.size() >= (1u << 20)) {
+      out << block;
+      block.clear();
     }
-    out << block;
-    out.close();
-    return out ? 0 : 1;
   }
-  if (argc != 2) return usage();
+  out << block;
+  out.close();
+  return out ? 0 : cannot_write(path);
+}
 
+int write_from_calls(std::istream& calls, const std::string& path) {
+  // All lines are checked before the file is touched.
   std::string history;
   std::string line;
   int number = 0;
-  while (std::getline(std::cin, line)) {
+  while (std::getline(calls, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line.front() == '#') continue;
@@ -76,8 +96,38 @@ int main(int argc, char** argv) {
     }
     history += brivalto::encode_call(call);
   }
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << history;
   out.close();
-  return out ? 0 : 1;
+  return out ? 0 : cannot_write(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::optional<long> count;
+  std::vector<std::string> outputs;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view a = arguments[i];
+    if (options_ended || a.empty() || a.front() != '-') {
+      outputs.emplace_back(a);
+    } else if (a == "--") {
+      options_ended = true;
+    } else if (a == "-h" || a == "--help") {
+      std::cout << kUsage;
+      return std::cout.flush() ? 0 : 1;
+    } else if (a == "--count") {
+      if (i + 1 == arguments.size() || !(count = count_of(arguments[i + 1])))
+        return wrong_use("--count needs a number");
+      ++i;
+    } else {
+      // Taken as a file name, an option would silently become one.
+      return wrong_use("unknown option " + std::string(a));
+    }
+  }
+  if (outputs.size() != 1) return wrong_use("one OUTPUT file is needed");
+  if (count) return write_generated(*count, outputs.front());
+  return write_from_calls(std::cin, outputs.front());
 }
