@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/read_configuration.h"
-#include "console/console.h"
+#include "captured_console.h"
 #include "console/cp437.h"
 #include "gtest/gtest.h"
 #include "support.h"
