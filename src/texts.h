@@ -93,6 +93,77 @@ inline constexpr std::string_view kCannotOpenEnd = " nicht \x94" "ffnen\r\n";
 inline constexpr std::string_view kWriteFailed = "!!! Fehler beim Schreiben der Datei ";
 inline constexpr std::string_view kLineEnd = "\r\n";
 
+// Standard error: why a run failed. One line after the failure message,
+// "   Grund: " and the reason; a part of the path may follow the reason.
+inline constexpr std::string_view kReason = "   Grund: ";
+inline constexpr std::string_view kReasonNotFound = "Datei nicht gefunden";
+inline constexpr std::string_view kReasonDirectoryNotFound = "Verzeichnis nicht gefunden: ";
+inline constexpr std::string_view kReasonAccessDenied = "Keine Zugriffsrechte f\x81" "r die Datei";
+inline constexpr std::string_view kReasonDirectoryAccessDenied =
+    "Keine Berechtigung, im Verzeichnis eine Datei anzulegen: ";
+inline constexpr std::string_view kReasonIsDirectory = "Das ist ein Verzeichnis, keine Datei";
+inline constexpr std::string_view kReasonNotADirectory =
+    "Ein Teil des Pfads ist eine Datei, kein Verzeichnis";
+inline constexpr std::string_view kReasonNotADirectoryNamed =
+    "Ein Teil des Pfads ist eine Datei, kein Verzeichnis: ";
+inline constexpr std::string_view kReasonNotRegularFile =
+    "Keine gew\x94" "hnliche Datei, sondern ein Ger\x84" "t, eine Pipe oder ein Socket";
+inline constexpr std::string_view kReasonMailerFile =
+    "Das ist eine History-Datei des Mailers, sie wird nie beschrieben";
+inline constexpr std::string_view kReasonFifoWithoutReader =
+    "Named Pipe (FIFO), aus der gerade kein Programm liest";
+inline constexpr std::string_view kReasonDiskFull = "Datentr\x84" "ger voll oder Quota ersch\x94" "pft";
+inline constexpr std::string_view kReasonFileTooLarge =
+    "Gr\x94\xe1" "engrenze f\x81" "r Dateien dieses Prozesses erreicht (ulimit -f)";
+inline constexpr std::string_view kReasonReadOnlyFileSystem =
+    "Das Dateisystem ist nur lesbar eingeh\x84" "ngt";
+inline constexpr std::string_view kReasonIoError =
+    "Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81" "fen";
+inline constexpr std::string_view kReasonNameTooLong = "Pfad oder Dateiname zu lang";
+inline constexpr std::string_view kReasonLinkLoop =
+    "Zu viele symbolische Links, vermutlich eine Schleife";
+inline constexpr std::string_view kReasonNoName = "Kein Dateiname angegeben";
+inline constexpr std::string_view kReasonOther = "Fehler des Betriebssystems ohne n\x84" "here Angabe";
+// Configuration.
+inline constexpr std::string_view kReasonUnknownKeyword = "In Zeile ";
+inline constexpr std::string_view kReasonUnknownKeywordColumn = " ab Zeichen ";
+inline constexpr std::string_view kReasonUnknownKeywordEnd =
+    " steht kein bekanntes Keyword (pfad, zeitraum, maximal, outbound, inbound, bbs, ignore)";
+inline constexpr std::string_view kReasonMissingOne = "Es fehlt das Keyword ";
+inline constexpr std::string_view kReasonMissingMany = "Es fehlen die Keywords ";
+inline constexpr std::string_view kListSeparator = ", ";
+
+// Standard error: hints about configuration lines that are read as written
+// but were almost certainly meant otherwise. "   Hinweis zu Zeile N: " first.
+inline constexpr std::string_view kHint = "   Hinweis zu Zeile ";
+inline constexpr std::string_view kHintAfterLine = ": ";
+inline constexpr std::string_view kHintTrailingBlanks =
+    "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: \"";
+inline constexpr std::string_view kHintNoSeparator =
+    "Der FD-Pfad endet nicht mit / oder \\, gesucht wird also ";
+inline constexpr std::string_view kHintIgnoreTrailingBlanks =
+    "Der Eintrag endet mit Leerzeichen oder Tabulatoren und passt so auf keine Adresse: \"";
+inline constexpr std::string_view kHintIgnoreCut =
+    "Der Eintrag hat mehr als 20 Zeichen, verglichen werden nur die ersten: \"";
+inline constexpr std::string_view kHintBbsCut = "Der BBS-Name hat ";
+inline constexpr std::string_view kHintBbsCutMiddle =
+    " Zeichen, gezeigt werden nur die ersten 30: \"";
+inline constexpr std::string_view kHintUtf8 =
+    "Der BBS-Name sieht nach UTF-8 aus, die Datei wird aber als Codepage 437 gelesen; "
+    "Anrufer sehen \"";
+inline constexpr std::string_view kHintNoDigits = "Der Wert \"";
+inline constexpr std::string_view kHintNoDigitsEnd = "\" enth\x84" "lt keine Ziffern, gelesen wird 0";
+inline constexpr std::string_view kHintOutOfRange =
+    "Die Zahl liegt au\xe1" "erhalb von -32768 bis 32767, gelesen wird ";
+inline constexpr std::string_view kHintTabAfterKeyword = "Nach dem Keyword ";
+inline constexpr std::string_view kHintTabAfterKeywordEnd =
+    " steht ein Tabulator; Keyword und Wert trennt nur ein Leerzeichen";
+inline constexpr std::string_view kHintLeadingTab =
+    "Die Zeile beginnt mit einem Tabulator; ein Keyword muss am Zeilenanfang stehen";
+inline constexpr std::string_view kHintLongLine =
+    "Die Zeile ist l\x84" "nger als 78 Zeichen; ab Zeichen 79 wird sie als eigene Zeile gelesen";
+inline constexpr std::string_view kQuoteEnd = "\"";
+
 // History file names in the mailer directory.
 inline constexpr std::string_view kOutboundHistory = "outbound.his";
 inline constexpr std::string_view kInboundHistory = "inbound.his";

@@ -23,6 +23,18 @@ using testing::write_file;
 const std::string kOpen = "      \x99" "ffne:    ";
 const std::string kClose = "      Schlie\xe1" "e: ";
 
+// The line on standard error that gives the reason.
+std::string reason(const std::string& words) { return "   Grund: " + words + "\r\n"; }
+const std::string kNotFound = reason("Datei nicht gefunden");
+const std::string kIsDirectory = reason("Das ist ein Verzeichnis, keine Datei");
+const std::string kMailerFile =
+    reason("Das ist eine History-Datei des Mailers, sie wird nie beschrieben");
+const std::string kFileTooLarge =
+    reason("Gr\x94\xe1" "engrenze f\x81" "r Dateien dieses Prozesses erreicht (ulimit -f)");
+std::string not_a_directory(const std::string& part) {
+  return reason("Ein Teil des Pfads ist eine Datei, kein Verzeichnis: " + part);
+}
+
 // A mailbox whose screens were written once, with everything recorded so
 // that a later run can be checked for losses.
 class FaultTest : public ::testing::Test {
@@ -97,9 +109,21 @@ TEST_F(FaultTest, MissingOrDirectoryHistoryFile) {
     std::string expected = "\r\n   Erzeuge Outbound-Statistik\r\n" + kOpen + box_.outbound_his +
                            "\r\n!!! Kann Datei " + box_.outbound_his + " nicht \x94" "ffnen\r\n";
     EXPECT_EQ(tail(r.out, expected.size()), expected);
+    EXPECT_EQ(r.err, make_directory ? kIsDirectory : kNotFound);
     expect_nothing_lost();
     ::rmdir(box_.outbound_his.c_str());
   }
+}
+
+TEST_F(FaultTest, HistoryFileThatIsAPipe) {
+  ::unlink(box_.outbound_his.c_str());
+  ASSERT_EQ(::mkfifo(box_.outbound_his.c_str(), 0644), 0);
+  testing::ProcessResult r = run();
+  EXPECT_EQ(r.status, 3);
+  EXPECT_TRUE(r.out.ends_with("!!! Kann Datei " + box_.outbound_his + " nicht \x94" "ffnen\r\n"));
+  EXPECT_EQ(r.err, reason("Keine gew\x94" "hnliche Datei, sondern ein Ger\x84" "t, eine Pipe oder "
+                          "ein Socket"));
+  expect_nothing_lost();
 }
 
 TEST_F(FaultTest, MissingIncomingHistoryStopsAfterTheOutgoingScreen) {
@@ -110,21 +134,26 @@ TEST_F(FaultTest, MissingIncomingHistoryStopsAfterTheOutgoingScreen) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out.find("Fertig"), std::string::npos);
   EXPECT_NE(r.out.find("!!! Kann Datei " + box_.inbound_his + " nicht"), std::string::npos);
+  EXPECT_EQ(r.err, kNotFound);
   expect_nothing_lost(/*out_changed=*/true, /*in_changed=*/false);
 }
 
 TEST_F(FaultTest, ScreenThatCannotBeCreated) {
   ASSERT_EQ(::symlink(box_.inbound_his.c_str(), (dir_ / "his-link.ans").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.ans", (dir_ / "loop.ans").c_str()), 0);
   root_names_ = list_dir(dir_.path());
-  const std::string screens[] = {
-      dir_ / "fehlt/out.ans",              // missing directory
-      box_.config + "/out.ans",             // under a regular file
-      dir_.path(),                          // a directory
-      box_.inbound_his,                     // the mailer's file
-      box_.mailer + "../fd/outbound.his",   // the same, spelled otherwise
-      dir_ / "his-link.ans",                // the same, through a link
+  const std::pair<std::string, std::string> cases[] = {
+      {dir_ / "fehlt/out.ans", reason("Verzeichnis nicht gefunden: " + dir_ / "fehlt")},
+      {box_.config + "/out.ans", not_a_directory(box_.config)},  // under a regular file
+      {dir_.path(), kIsDirectory},
+      {box_.inbound_his, kMailerFile},
+      {box_.mailer + "../fd/outbound.his", kMailerFile},  // the same, spelled otherwise
+      {dir_ / "his-link.ans", kMailerFile},              // the same, through a link
+      {dir_ / "loop.ans", reason("Zu viele symbolische Links, vermutlich eine Schleife")},
+      {dir_ / "neu/", reason("Kein Dateiname angegeben")},
+      {"", reason("Kein Dateiname angegeben")},
   };
-  for (const std::string& screen : screens) {
+  for (const auto& [screen, why] : cases) {
     box_.configure("outbound " + screen + "\r\n");
     testing::ProcessResult r = run();
     EXPECT_EQ(r.status, 3) << screen;
@@ -132,6 +161,51 @@ TEST_F(FaultTest, ScreenThatCannotBeCreated) {
                            "\r\n!!! Kann Datei " + screen + " nicht \x94" "ffnen\r\n"
                            "Schlie\xe1" "e: " + box_.outbound_his + "\r\n";
     EXPECT_EQ(tail(r.out, expected.size()), expected) << screen;
+    EXPECT_EQ(r.err, why) << screen;
+    expect_nothing_lost();
+  }
+}
+
+TEST_F(FaultTest, PermissionDenied) {
+  // As root the tool runs as nobody, which may read everything here but
+  // write only where a case allows it.
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  const std::string directory = std::filesystem::canonical(dir_.path()).string();
+  const std::string new_screen = dir_ / "neu.ans";
+  struct Case {
+    const char* what;
+    std::string screen;
+    std::string changed;  // the file whose mode the case changes
+    mode_t mode;
+    mode_t directory_mode;
+    std::string failed;  // the file named on standard output
+    std::string why;
+  };
+  const Case cases[] = {
+      {"history file not readable", box_.outbound_screen, box_.outbound_his, 0000, 0777,
+       box_.outbound_his, reason("Keine Zugriffsrechte f\x81" "r die Datei")},
+      {"screen not writable", box_.outbound_screen, box_.outbound_screen, 0444, 0777,
+       box_.outbound_screen, reason("Keine Zugriffsrechte f\x81" "r die Datei")},
+      {"screen writable, its directory not", box_.outbound_screen, box_.outbound_screen, 0666,
+       0555, box_.outbound_screen,
+       reason("Keine Berechtigung, im Verzeichnis eine Datei anzulegen: " + directory)},
+      {"new screen, directory not writable", new_screen, box_.config, 0644, 0555, new_screen,
+       reason("Keine Berechtigung, im Verzeichnis eine Datei anzulegen: " + directory)},
+  };
+  for (const Case& c : cases) {
+    box_.configure("outbound " + c.screen + "\r\n");
+    struct stat before;
+    ASSERT_EQ(::stat(c.changed.c_str(), &before), 0);
+    ASSERT_EQ(::chmod(c.changed.c_str(), c.mode), 0);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), c.directory_mode), 0);
+    testing::ProcessResult r = run_tool({"-c", box_.config},
+                                        {.cwd = dir_.path(), .unprivileged = true});
+    ::chmod(dir_.path().c_str(), 0755);
+    ::chmod(c.changed.c_str(), before.st_mode & 07777);
+    EXPECT_EQ(r.status, 3) << c.what;
+    EXPECT_NE(r.out.find("!!! Kann Datei " + c.failed + " nicht \x94" "ffnen\r\n"), std::string::npos)
+        << c.what;
+    EXPECT_EQ(r.err, c.why) << c.what;
     expect_nothing_lost();
   }
 }
@@ -158,6 +232,7 @@ TEST_F(FaultTest, WriteFailingPartWay) {
     std::string expected = kClose + c.failed_screen +
                            "\r\n!!! Fehler beim Schreiben der Datei " + c.failed_screen + "\r\n";
     EXPECT_EQ(tail(r.out, expected.size()), expected) << c.what;
+    EXPECT_EQ(r.err, kFileTooLarge) << c.what;
     expect_nothing_lost(c.out_changed, false);
     snapshot();
   }
@@ -178,6 +253,7 @@ TEST_F(FaultTest, DeviceFull) {
   EXPECT_EQ(r.status, 3);
   const std::string expected = kClose + "/dev/full\r\n!!! Fehler beim Schreiben der Datei /dev/full\r\n";
   EXPECT_EQ(tail(r.out, expected.size()), expected);
+  EXPECT_EQ(r.err, reason("Datentr\x84" "ger voll oder Quota ersch\x94" "pft"));
   expect_nothing_lost(/*out_changed=*/true);
 }
 
@@ -196,13 +272,33 @@ TEST_F(FaultTest, SymlinkedScreenKeepsTheLink) {
 }
 
 TEST_F(FaultTest, UnreadableConfiguration) {
-  const std::string configs[] = {dir_.path(), box_.config + "/x.cfg", dir_ / "fehlt.cfg"};
-  for (const std::string& config : configs) {
-    testing::ProcessResult r = run_tool({"-c", config}, {.cwd = dir_.path()});
-    EXPECT_EQ(r.status, 1) << config;
-    const std::string expected = "Starte...\r\n\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    " +
-                                 config + "\r\n\r\nKonfigurations-Fehler - beendet";
+  ASSERT_EQ(::symlink("loop.cfg", (dir_ / "loop.cfg").c_str()), 0);
+  root_names_ = list_dir(dir_.path());
+  struct Case {
+    std::string config;
+    std::string why;
+    bool opened = false;  // a read error after a good open
+  };
+  const Case cases[] = {
+      {dir_.path(), kIsDirectory},
+      {box_.config + "/x.cfg", not_a_directory(box_.config)},
+      {dir_ / "fehlt.cfg", kNotFound},
+      {dir_ / "loop.cfg", reason("Zu viele symbolische Links, vermutlich eine Schleife")},
+      {dir_ / std::string(300, 'n'), reason("Pfad oder Dateiname zu lang")},
+      // The tool's own unmapped first page.
+      {"/proc/self/mem", reason("Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81" "fen"),
+       true},
+  };
+  for (const Case& c : cases) {
+    if (c.opened && !exists(c.config)) continue;
+    testing::ProcessResult r = run_tool({"-c", c.config}, {.cwd = dir_.path()});
+    EXPECT_EQ(r.status, 1) << c.config;
+    const std::string expected = std::string("Starte...\r\n") +
+                                 (c.opened ? "   Konfiguration einlesen\r\n" : "") +
+                                 "\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    " +
+                                 c.config + "\r\n\r\nKonfigurations-Fehler - beendet";
     EXPECT_EQ(tail(r.out, expected.size()), expected);
+    EXPECT_EQ(r.err, c.why) << c.config;
     expect_nothing_lost();
   }
 }

@@ -1,4 +1,5 @@
 // The built executable, run as a script would run it.
+#include <filesystem>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -51,6 +52,94 @@ TEST(Process, DefaultConfigurationIsReadFromTheCurrentDirectory) {
   EXPECT_EQ(r.out.substr(0, 38), "Starte...\r\n   Konfiguration einlesen\r\n");
   EXPECT_TRUE(testing::exists(box.outbound_screen));
   EXPECT_TRUE(testing::exists(box.inbound_screen));
+}
+
+TEST(Process, StandardErrorIsCodePage437InAPipeWhateverTheLocale) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  box.configure("outbound " + box.outbound_screen + " \r\n");
+  testing::ProcessResult r =
+      run_tool({"-c", box.config}, {.cwd = dir.path(), .environment = {{"LC_ALL", "C.UTF-8"}}});
+  EXPECT_EQ(r.status, 0);
+  // "geh\x94ren": the umlaut is the code page 437 byte, the line ends in CR LF.
+  EXPECT_NE(r.err.find("die zum Namen geh\x94" "ren: \"" + box.outbound_screen + " \"\r\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("\xC3"), std::string::npos) << "no UTF-8 in a pipe";
+  EXPECT_EQ(r.out.find("Hinweis"), std::string::npos) << "hints stay off standard output";
+}
+
+// A hint changes nothing but standard error: the same configuration without
+// the mistake gives the same screens and the same exit status.
+TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
+  struct Case {
+    const char* what;
+    std::string mistaken;  // lines added to the standard configuration
+    std::string clean;     // the same meant as written; empty: no such run
+    std::string hint;      // the start of the hint on standard error
+    int status = 0;
+    std::string screen_suffix = "";  // the outgoing screen's name gets this
+  };
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  // The history files where a mailer directory without its separator leads.
+  testing::write_file(dir / "fdoutbound.his", testing::read_file(box.outbound_his));
+  testing::write_file(dir / "fdinbound.his", testing::read_file(box.inbound_his));
+  const Case cases[] = {
+      {"screen name with a trailing blank", "outbound " + box.outbound_screen + " \r\n",
+       "outbound " + box.outbound_screen + "\r\n",
+       "   Hinweis zu Zeile 7: Der Pfad endet mit Leerzeichen", 0, " "},
+      {"mailer directory without separator", "pfad " + dir / "fd" + "\r\n",
+       "pfad " + box.mailer + "\r\n", "   Hinweis zu Zeile 7: Der FD-Pfad endet nicht mit"},
+      {"BBS name cut", "bbs Die M\x81" "hlenbox am Deich, Nordfriesland\r\n",
+       "bbs Die M\x81" "hlenbox am Deich, Nordfr\r\n", "   Hinweis zu Zeile 7: Der BBS-Name hat 37"},
+      {"BBS name in UTF-8", "bbs M\xC3\xBC" "hlenbox\r\n", "",
+       "   Hinweis zu Zeile 7: Der BBS-Name sieht nach UTF-8 aus"},
+      {"number without digits", "zeitraum dreissig\r\n", "zeitraum 0\r\n",
+       "   Hinweis zu Zeile 7: Der Wert \"dreissig\""},
+      {"number out of range", "maximal 70000\r\n", "maximal 32767\r\n",
+       "   Hinweis zu Zeile 7: Die Zahl liegt au\xe1" "erhalb"},
+      {"ignore entry with a trailing blank", "ignore 2:240/6 \r\n", "\r\n",
+       "   Hinweis zu Zeile 7: Der Eintrag endet mit Leerzeichen"},
+      {"line longer than 78", ";" + std::string(77, '-') + "; Rest\r\n", "\r\n",
+       "   Hinweis zu Zeile 7: Die Zeile ist l\x84" "nger als 78 Zeichen"},
+      // Already a failure: the hint makes it no other one.
+      {"tab after a keyword", "outbound\t" + box.outbound_screen + "\r\n", "modem 1\r\n",
+       "   Hinweis zu Zeile 7: Nach dem Keyword outbound steht ein Tabulator", 1},
+  };
+  for (const Case& c : cases) {
+    std::string clean_out, clean_in;
+    if (!c.clean.empty()) {
+      box.configure(c.clean);
+      testing::ProcessResult clean = run_tool({"-c", box.config}, {.cwd = dir.path()});
+      EXPECT_EQ(clean.status, c.status) << c.what;
+      EXPECT_EQ(clean.err.find("Hinweis"), std::string::npos) << c.what << ": " << clean.err;
+      if (c.status == 0) {
+        clean_out = testing::read_file(box.outbound_screen);
+        clean_in = testing::read_file(box.inbound_screen);
+      }
+    }
+    std::filesystem::remove(box.outbound_screen);
+    std::filesystem::remove(box.inbound_screen);
+
+    box.configure(c.mistaken);
+    testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_NE(r.err.find(c.hint), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out.find("Hinweis"), std::string::npos) << c.what;
+    const std::string out_screen = box.outbound_screen + c.screen_suffix;
+    if (c.status != 0) {
+      EXPECT_FALSE(testing::exists(out_screen)) << c.what;
+      EXPECT_FALSE(testing::exists(box.inbound_screen)) << c.what;
+    } else if (c.clean.empty()) {
+      EXPECT_NE(testing::read_file(out_screen).find("M\xC3\xBC" "hlenbox"), std::string::npos)
+          << "the name as written";
+    } else {
+      EXPECT_EQ(testing::read_file(out_screen), clean_out) << c.what;
+      EXPECT_EQ(testing::read_file(box.inbound_screen), clean_in) << c.what;
+    }
+    std::filesystem::remove(out_screen);
+  }
 }
 
 }  // namespace

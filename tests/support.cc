@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -138,6 +139,10 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
         ::unsetenv(name.c_str());
       else
         ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (options.unprivileged && ::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+        ::_exit(122);
     }
     if (options.without_stdin) ::close(STDIN_FILENO);
     if (options.without_stdout) ::close(STDOUT_FILENO);

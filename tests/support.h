@@ -68,6 +68,9 @@ struct ProcessOptions {
   bool without_stdin = false;
   bool without_stdout = false;
   bool without_stderr = false;
+  // Started by root, the tool runs as user and group 65534 (nobody), for
+  // which file permissions count; anyone else runs it as themselves.
+  bool unprivileged = false;
   // Set in the tool's environment; an empty value unsets the variable.
   std::vector<std::pair<std::string, std::string>> environment = {};
 };

@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "config/configuration_hints.h"
 #include "config/dos_text_reader.h"
 #include "config/parse_number.h"
+#include "console/failure_text.h"
 #include "platform/platform.h"
 #include "texts.h"
 
@@ -52,11 +54,35 @@ void echo_number(Console& console, std::string_view label, int value, std::strin
   console.write(unit);
 }
 
-void report_unreadable(Console& console, const std::string& file_name) {
+void report_unreadable(Console& console, const std::string& file_name, platform::Failure failure) {
   console.write(text::kConfigOpenFailed);
   console.write(text::kConfigOpenFailedIndent);
   console.write(file_name);
   console.write(text::kConfigOpenFailedEnd);
+  report_failure(console, failure, file_name);
+}
+
+// The keyword a tab joined to its value, or empty.
+std::string_view known_before_tab(std::string_view word) {
+  std::string_view before = word.substr(0, word.find('\t'));
+  if (before.size() == word.size() || keyword_of(before) == Keyword::kUnknown) return {};
+  return before;
+}
+
+void report_unknown_keyword(Console& console, std::string_view word, std::size_t line,
+                            std::size_t column) {
+  console.write(text::kUnknownKeyword);
+  console.write(word.substr(0, kKeywordLimit));
+  console.write(text::kLineEnd);
+  std::string reason(text::kReasonUnknownKeyword);
+  reason += std::to_string(line);
+  if (column > 1) {
+    reason += text::kReasonUnknownKeywordColumn;
+    reason += std::to_string(column);
+  }
+  reason += text::kReasonUnknownKeywordEnd;
+  write_reason(console, reason);
+  hint_unknown_keyword(console, line, word, known_before_tab(word));
 }
 
 struct Seen {
@@ -69,7 +95,7 @@ struct Seen {
 bool read_configuration(const std::string& file_name, Settings& settings, Console& console) {
   platform::ReadableFile file;
   if (!file.open(file_name, platform::ReadableFile::Accept::kAnyButDirectory)) {
-    report_unreadable(console, file_name);
+    report_unreadable(console, file_name, file.failure());
     return false;
   }
   DosTextReader reader(file);
@@ -77,7 +103,23 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
 
   Seen seen;
   std::string piece;
+  // Where the piece stands in the file as an editor shows it: a piece cut
+  // off at the limit goes on in the same line.
+  std::size_t line_number = 0;
+  std::size_t column = 1;
+  bool continued = false;
   while (reader.next_piece(piece)) {
+    if (continued) {
+      column += DosTextReader::kPieceLimit;
+      // A rest that is only the line feed loses nothing.
+      if (column == DosTextReader::kPieceLimit + 1 && piece != "\n")
+        hint_long_line(console, line_number);
+    } else {
+      ++line_number;
+      column = 1;
+    }
+    continued = piece.size() == DosTextReader::kPieceLimit && piece.back() != '\n';
+
     char first = piece.front();
     if (first == ';' || first == ' ' || first == '\n') continue;
 
@@ -97,46 +139,51 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
         settings.mailer_directory = cut(value, kPathLimit);
         seen.path = true;
         echo(console, text::kEchoPath, settings.mailer_directory);
+        hint_path(console, line_number, value, /*mailer_directory=*/true);
         break;
       case Keyword::kPeriod:
         settings.period = parse_number(value);
         seen.period = true;
         echo_number(console, text::kEchoPeriod, settings.period, text::kEchoPeriodUnit);
+        hint_number(console, line_number, value);
         break;
       case Keyword::kOutbound:
         settings.outbound_screen = cut(value, kScreenFileLimit);
         seen.outbound = true;
         echo(console, text::kEchoOutbound, settings.outbound_screen);
+        hint_path(console, line_number, value, /*mailer_directory=*/false);
         break;
       case Keyword::kInbound:
         settings.inbound_screen = cut(value, kScreenFileLimit);
         seen.inbound = true;
         echo(console, text::kEchoInbound, settings.inbound_screen);
+        hint_path(console, line_number, value, /*mailer_directory=*/false);
         break;
       case Keyword::kBbs:
         settings.bbs_name = cut(value, kBbsNameLimit);
         seen.bbs = true;
         echo(console, text::kEchoBbs, settings.bbs_name);
+        hint_bbs_name(console, line_number, value);
         break;
       case Keyword::kIgnore:
         settings.ignore_list.push_back(cut(value, kIgnoreEntryLimit));
+        hint_ignore_entry(console, line_number, value);
         break;
       case Keyword::kMaximum:
         settings.maximum = parse_number(value);
         seen.maximum = true;
         echo_number(console, text::kEchoMaximum, settings.maximum, text::kEchoMaximumUnit);
+        hint_number(console, line_number, value);
         break;
       case Keyword::kUnknown:
-        console.write(text::kUnknownKeyword);
-        console.write(word.substr(0, kKeywordLimit));
-        console.write(text::kLineEnd);
+        report_unknown_keyword(console, word, line_number, column);
         return false;
     }
   }
   file.close();
   // A file that could not be read to its end must not pass for a short one.
   if (reader.failed()) {
-    report_unreadable(console, file_name);
+    report_unreadable(console, file_name, file.failure());
     return false;
   }
 
@@ -144,18 +191,35 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
   console.write(std::to_string(settings.ignore_list.size()));
   console.write(text::kIgnoreCountUnit);
 
-  const std::pair<bool, std::string_view> required[] = {
-      {seen.path, text::kMissingPath},         {seen.period, text::kMissingPeriod},
-      {seen.outbound, text::kMissingOutbound}, {seen.inbound, text::kMissingInbound},
-      {seen.maximum, text::kMissingMaximum},   {seen.bbs, text::kMissingBbs},
+  struct Required {
+    bool present;
+    std::string_view message;
+    std::string_view keyword;
   };
-  for (const auto& [present, message] : required) {
-    if (!present) {
-      console.write(message);
-      return false;
-    }
+  const Required required[] = {
+      {seen.path, text::kMissingPath, "pfad"},
+      {seen.period, text::kMissingPeriod, "zeitraum"},
+      {seen.outbound, text::kMissingOutbound, "outbound"},
+      {seen.inbound, text::kMissingInbound, "inbound"},
+      {seen.maximum, text::kMissingMaximum, "maximal"},
+      {seen.bbs, text::kMissingBbs, "bbs"},
+  };
+  // Standard output names the first one missing, as it always has; the
+  // reason names them all, so that one round of editing is enough.
+  std::string missing;
+  int missing_count = 0;
+  for (const Required& r : required) {
+    if (r.present) continue;
+    if (missing_count == 0) console.write(r.message);
+    if (missing_count > 0) missing += text::kListSeparator;
+    missing += r.keyword;
+    ++missing_count;
   }
-  return true;
+  if (missing_count == 0) return true;
+  write_reason(console, std::string(missing_count == 1 ? text::kReasonMissingOne
+                                                       : text::kReasonMissingMany) +
+                            missing);
+  return false;
 }
 
 }  // namespace brivalto

@@ -17,16 +17,18 @@ struct Outcome {
   bool ok;
   std::string console;
   Settings settings;
+  std::string errors;  // standard error: reasons and hints
 };
 
 Outcome read_config_bytes(const std::string& bytes) {
   TempDir dir;
   std::string path = dir / "BRIVALTO.CFG";
   testing::write_file(path, bytes);
-  Outcome o{false, "", {}};
+  Outcome o{false, "", {}, ""};
   CapturedConsole console;
   o.ok = read_configuration(path, o.settings, console);
   o.console = console.text;
+  o.errors = console.errors;
   return o;
 }
 
@@ -59,6 +61,7 @@ TEST(ReadConfiguration, CompleteFileEchoesEverySettingInFileOrder) {
   EXPECT_EQ(o.settings.inbound_screen, "C:\\BBS\\IN.ANS");
   EXPECT_EQ(o.settings.bbs_name, "Die Box");
   EXPECT_TRUE(o.settings.ignore_list.empty());
+  EXPECT_EQ(o.errors, "") << "a DOS path ending in a backslash needs no hint";
 }
 
 TEST(ReadConfiguration, DosLineEndsAndCtrlZReadLikeUnixText) {
@@ -180,13 +183,24 @@ TEST(ReadConfiguration, SkippedLines) {
   // The blank-led line is skipped; the tab-led one is a keyword line.
   EXPECT_EQ(o.console, "   Konfiguration einlesen\r\nUnbekanntes Keyword: \tmaximal\r\n");
   EXPECT_EQ(o.settings.mailer_directory, "");
+  // Skipped lines count: an editor shows the tab-led line as the fourth.
+  EXPECT_EQ(o.errors,
+            "   Grund: In Zeile 4 steht kein bekanntes Keyword (pfad, zeitraum, maximal, outbound, "
+            "inbound, bbs, ignore)\r\n"
+            "   Hinweis zu Zeile 4: Die Zeile beginnt mit einem Tabulator; ein Keyword muss am "
+            "Zeilenanfang stehen\r\n");
 }
 
 struct UnknownCase {
   const char* name;
   std::string line;
   std::string shown;
+  std::string hint = "";  // on standard error after the reason
 };
+
+const std::string kUnknownInLine2 =
+    "   Grund: In Zeile 2 steht kein bekanntes Keyword (pfad, zeitraum, maximal, outbound, "
+    "inbound, bbs, ignore)\r\n";
 
 void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
 
@@ -199,12 +213,20 @@ TEST_P(UnknownKeyword, StopsReadingAtOnce) {
   EXPECT_EQ(o.console, "   Konfiguration einlesen\r\n      BBS-Name:\tVorher\r\nUnbekanntes Keyword: " +
                            c.shown + "\r\n");
   EXPECT_EQ(o.settings.mailer_directory, "");
+  EXPECT_EQ(o.errors, kUnknownInLine2 + c.hint);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnknownKeyword,
     ::testing::Values(UnknownCase{"Plain", "modem 1", "modem"},
-                      UnknownCase{"TabJoined", "pfad\t/x/", "pfad\t/x/"},
+                      UnknownCase{"TabJoined", "pfad\t/x/", "pfad\t/x/",
+                                  "   Hinweis zu Zeile 2: Nach dem Keyword pfad steht ein "
+                                  "Tabulator; Keyword und Wert trennt nur ein Leerzeichen\r\n"},
+                      UnknownCase{"TabJoinedLongerThanAKeyword", "BBS\tMuehlenboxAmDeich x",
+                                  "BBS\tMuehlenboxAmDeic",
+                                  "   Hinweis zu Zeile 2: Nach dem Keyword BBS steht ein "
+                                  "Tabulator; Keyword und Wert trennt nur ein Leerzeichen\r\n"},
+                      UnknownCase{"TabAfterAnUnknownWord", "modem\t1", "modem\t1"},
                       UnknownCase{"OverLong", std::string(25, 'k') + " v", std::string(20, 'k')},
                       UnknownCase{"NonAsciiLettersDoNotFold", "Bbs\x8E x", "Bbs\x8E"},
                       UnknownCase{"NulAtStart", std::string("\0pfad", 5), ""}),
@@ -228,7 +250,25 @@ TEST(ReadConfiguration, MissingRequiredKeywordsAreReportedInFixedOrder) {
     std::string tail = "      Ignoriert werden 0 Adressen.\r\n" + required[i].second;
     ASSERT_GE(o.console.size(), tail.size());
     EXPECT_EQ(o.console.substr(o.console.size() - tail.size()), tail) << required[i].first;
+    // Standard error names every one missing, not only the first (after the
+    // hints for the empty numbers of the lines present).
+    std::string all;
+    for (std::size_t j = i; j < std::size(required); ++j)
+      all += (j > i ? ", " : "") + required[j].first;
+    EXPECT_TRUE(o.errors.ends_with(std::string(i + 1 == std::size(required)
+                                                   ? "   Grund: Es fehlt das Keyword "
+                                                   : "   Grund: Es fehlen die Keywords ") +
+                                   all + "\r\n"))
+        << o.errors;
   }
+}
+
+TEST(ReadConfiguration, AllMissingKeywordsAreNamedWhereverTheyStand) {
+  Outcome o = read_config_bytes("zeitraum 1\ninbound i\nbbs b\n");
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.console.substr(o.console.size() - 23), "FD-Pfad Angabe fehlt.\r\n");
+  EXPECT_EQ(o.console.find("Keine Datei"), std::string::npos) << "standard output names one";
+  EXPECT_EQ(o.errors, "   Grund: Es fehlen die Keywords pfad, outbound, maximal\r\n");
 }
 
 TEST(ReadConfiguration, EmptyFile) {
@@ -278,6 +318,9 @@ TEST(ReadConfiguration, FileThatCannotBeOpened) {
     EXPECT_FALSE(read_configuration(path, settings, console));
     EXPECT_EQ(console.text,
               "\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    " + path + "\r\n\r\n");
+    EXPECT_EQ(console.errors, path == cases[0] ? "   Grund: Datei nicht gefunden\r\n"
+                                               : "   Grund: Das ist ein Verzeichnis, keine Datei\r\n")
+        << path;
   }
 }
 
@@ -290,6 +333,185 @@ TEST(ReadConfiguration, ReadErrorIsAFailureNotAShortFile) {
   EXPECT_FALSE(read_configuration(path, settings, console));
   EXPECT_EQ(console.text, "   Konfiguration einlesen\r\n\r\n!!! Fehler beim \x99" "ffnen der "
                           "Konfigurationsdatei:\r\n    /proc/self/mem\r\n\r\n");
+  EXPECT_EQ(console.errors,
+            "   Grund: Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81" "fen\r\n");
+}
+
+TEST(ReadConfiguration, UnknownKeywordInTheRestOfALongLineIsPlacedByItsColumn) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string place;
+  };
+  const Case cases[] = {
+      {"second piece", "; x\r\npfad /" + std::string(71, 'x') + "/modem 1\r\n", "Zeile 2 ab Zeichen 79"},
+      // A blank-led second piece is skipped; the third stops the reading.
+      {"third piece", ";" + std::string(155, ' ') + "modem 1\n", "Zeile 1 ab Zeichen 157"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = read_config_bytes(c.file);
+    EXPECT_FALSE(o.ok) << c.what;
+    EXPECT_TRUE(o.console.ends_with("Unbekanntes Keyword: modem\r\n")) << c.what;
+    const std::string line = std::string(c.place).substr(0, std::string(c.place).find(" ab"));
+    EXPECT_EQ(o.errors, "   Hinweis zu " + line + ": Die Zeile ist l\x84" "nger als 78 Zeichen; ab "
+                        "Zeichen 79 wird sie als eigene Zeile gelesen\r\n"
+                        "   Grund: In " + c.place + " steht kein bekanntes Keyword (pfad, zeitraum, "
+                        "maximal, outbound, inbound, bbs, ignore)\r\n")
+        << c.what;
+  }
+}
+
+// Hints: a line that is read as written although it was almost certainly
+// meant otherwise. Each case adds its line to a complete file; standard
+// output must be exactly what it is without any hint, and standard error
+// hold the hint alone.
+const std::string kHintBase =
+    "pfad /fd/\nzeitraum 1\nmaximal 1\noutbound o\ninbound i\nbbs b\n";
+const std::string kHintBaseEcho =
+    "   Konfiguration einlesen\r\n"
+    "      FD-Pfad:\t/fd/\r\n"
+    "      Zeitraum:\t1 Tage zur\x81" "ck\r\n"
+    "      Maximal:\t1 Caller\r\n"
+    "      Outbound:\to\r\n"
+    "      Inbound:\ti\r\n"
+    "      BBS-Name:\tb\r\n";
+const std::string kNoIgnores = "      Ignoriert werden 0 Adressen.\r\n";
+
+struct HintCase {
+  const char* name;
+  std::string line;    // the seventh line
+  std::string echo;    // standard output after the base lines' echo
+  std::string hint;    // standard error, after "   Hinweis zu Zeile 7: "
+  bool ok = true;
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+
+class Hint : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(Hint, GoesToStandardErrorAndChangesNothingElse) {
+  const HintCase& c = GetParam();
+  Outcome o = read_config_bytes(kHintBase + c.line);
+  EXPECT_EQ(o.ok, c.ok);
+  EXPECT_EQ(o.console, kHintBaseEcho + c.echo);
+  const std::string unknown_reason =
+      "   Grund: In Zeile 7 steht kein bekanntes Keyword (pfad, zeitraum, maximal, outbound, "
+      "inbound, bbs, ignore)\r\n";
+  EXPECT_EQ(o.errors, (c.ok ? "" : unknown_reason) + "   Hinweis zu Zeile 7: " + c.hint + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Hint,
+    ::testing::Values(
+        HintCase{"ScreenWithTrailingBlank", "outbound trail.ans \n",
+                 "      Outbound:\ttrail.ans \r\n" + kNoIgnores,
+                 "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: "
+                 "\"trail.ans \""},
+        HintCase{"ScreenWithTrailingTab", "inbound in.ans\t\r\n",
+                 "      Inbound:\tin.ans\t\r\n" + kNoIgnores,
+                 "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: "
+                 "\"in.ans\t\""},
+        // One hint: the separator is missing only because of the blank.
+        HintCase{"MailerDirectoryWithTrailingBlank", "pfad /fd/ \n",
+                 "      FD-Pfad:\t/fd/ \r\n" + kNoIgnores,
+                 "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: "
+                 "\"/fd/ \""},
+        HintCase{"MailerDirectoryWithoutSeparator", "pfad /home/fido/fd\n",
+                 "      FD-Pfad:\t/home/fido/fd\r\n" + kNoIgnores,
+                 "Der FD-Pfad endet nicht mit / oder \\, gesucht wird also "
+                 "/home/fido/fdoutbound.his"},
+        HintCase{"DosMailerDirectoryWithoutSeparator", "pfad C:\\FD\n",
+                 "      FD-Pfad:\tC:\\FD\r\n" + kNoIgnores,
+                 "Der FD-Pfad endet nicht mit / oder \\, gesucht wird also C:\\FDoutbound.his"},
+        HintCase{"TabAfterKeyword", "outbound\tout.ans\n",
+                 "Unbekanntes Keyword: outbound\tout.ans\r\n",
+                 "Nach dem Keyword outbound steht ein Tabulator; Keyword und Wert trennt nur ein "
+                 "Leerzeichen", /*ok=*/false},
+        HintCase{"LeadingTab", "\tbbs Box\n", "Unbekanntes Keyword: \tbbs\r\n",
+                 "Die Zeile beginnt mit einem Tabulator; ein Keyword muss am Zeilenanfang stehen",
+                 /*ok=*/false},
+        HintCase{"LineLongerThan78", "pfad /" + std::string(71, 'x') + "/zeitraum 12\n",
+                 "      FD-Pfad:\t/" + std::string(71, 'x') + "/\r\n"
+                 "      Zeitraum:\t12 Tage zur\x81" "ck\r\n" + kNoIgnores,
+                 "Die Zeile ist l\x84" "nger als 78 Zeichen; ab Zeichen 79 wird sie als eigene "
+                 "Zeile gelesen"},
+        HintCase{"BbsNameInUtf8", "bbs M\xC3\xBC" "hlenbox S\xC3\xBC" "d\n",
+                 "      BBS-Name:\tM\xC3\xBC" "hlenbox S\xC3\xBC" "d\r\n" + kNoIgnores,
+                 "Der BBS-Name sieht nach UTF-8 aus, die Datei wird aber als Codepage 437 gelesen; "
+                 "Anrufer sehen \"M\xC3\xBC" "hlenbox S\xC3\xBC" "d\""},
+        HintCase{"BbsNameInUtf8WithThreeByteSequence", "bbs Box \xE2\x82\xAC\n",
+                 "      BBS-Name:\tBox \xE2\x82\xAC\r\n" + kNoIgnores,
+                 "Der BBS-Name sieht nach UTF-8 aus, die Datei wird aber als Codepage 437 gelesen; "
+                 "Anrufer sehen \"Box \xE2\x82\xAC\""},
+        HintCase{"BbsNameCut", "bbs " + std::string(28, 'B') + "Ende\n",
+                 "      BBS-Name:\t" + std::string(28, 'B') + "En\r\n" + kNoIgnores,
+                 "Der BBS-Name hat 32 Zeichen, gezeigt werden nur die ersten 30: \"" +
+                     std::string(28, 'B') + "En\""},
+        HintCase{"NumberWithoutDigits", "zeitraum dreissig\n",
+                 "      Zeitraum:\t0 Tage zur\x81" "ck\r\n" + kNoIgnores,
+                 "Der Wert \"dreissig\" enth\x84" "lt keine Ziffern, gelesen wird 0"},
+        HintCase{"NumberMissing", "maximal\n", "      Maximal:\t0 Caller\r\n" + kNoIgnores,
+                 "Der Wert \"\" enth\x84" "lt keine Ziffern, gelesen wird 0"},
+        HintCase{"NumberSignOnly", "maximal -\n", "      Maximal:\t0 Caller\r\n" + kNoIgnores,
+                 "Der Wert \"-\" enth\x84" "lt keine Ziffern, gelesen wird 0"},
+        HintCase{"NumberTooLarge", "maximal 70000\n",
+                 "      Maximal:\t32767 Caller\r\n" + kNoIgnores,
+                 "Die Zahl liegt au\xe1" "erhalb von -32768 bis 32767, gelesen wird 32767"},
+        HintCase{"NumberTooSmall", "zeitraum -32769\n",
+                 "      Zeitraum:\t-32768 Tage zur\x81" "ck\r\n" + kNoIgnores,
+                 "Die Zahl liegt au\xe1" "erhalb von -32768 bis 32767, gelesen wird -32768"},
+        HintCase{"IgnoreWithTrailingBlank", "ignore 2:240/5 \n",
+                 "      Ignoriert werden 1 Adressen.\r\n",
+                 "Der Eintrag endet mit Leerzeichen oder Tabulatoren und passt so auf keine "
+                 "Adresse: \"2:240/5 \""},
+        HintCase{"IgnoreCut", "ignore 2:240/999 ; alter Node\n",
+                 "      Ignoriert werden 1 Adressen.\r\n",
+                 "Der Eintrag hat mehr als 20 Zeichen, verglichen werden nur die ersten: "
+                 "\"2:240/999 ; alter No\""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(ReadConfiguration, HintsKeepTheSettingsAsRead) {
+  Outcome o = read_config_bytes(kHintBase +
+                                "outbound trail.ans \nzeitraum dreissig\nignore 2:240/5 \n"
+                                "bbs " + std::string(40, 'B') + "\n");
+  EXPECT_TRUE(o.ok);
+  EXPECT_EQ(o.settings.outbound_screen, "trail.ans ");
+  EXPECT_EQ(o.settings.period, 0);
+  EXPECT_EQ(o.settings.ignore_list, std::vector<std::string>{"2:240/5 "});
+  EXPECT_EQ(o.settings.bbs_name, std::string(30, 'B'));
+  // One hint per line, in file order.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = o.errors.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(o.errors.substr(at, 23));
+  EXPECT_EQ(lines, (std::vector<std::string>{"   Hinweis zu Zeile 7: ", "   Hinweis zu Zeile 8: ",
+                                             "   Hinweis zu Zeile 9: ", "   Hinweis zu Zeile 10:"}));
+}
+
+TEST(ReadConfiguration, NoHintForWhatIsMeantAsWritten) {
+  const std::string lines[] = {
+      "pfad /fd/\n",
+      "pfad C:\\FD\\\n",
+      "pfad\n",  // the current directory
+      "bbs M\x81" "hlenbox S\x81" "d\n",  // code page 437 umlauts
+      "bbs \xC3\xC4\xC4\xB4 Box\n",       // box characters, not UTF-8
+      "bbs Caf\xC3\n",                   // a lead byte without its continuation
+      "bbs \xC0\xAF\n",                   // an overlong form is not UTF-8
+      "bbs \xED\xA0\x80\n",               // nor is a surrogate
+      "bbs " + std::string(30, 'B') + "\n",
+      "zeitraum 30Tage\n",
+      "maximal -32768\n",
+      "maximal +32767\n",
+      "ignore 2:240/5\n",
+      "ignore " + std::string(20, '9') + "\n",
+      "pfad /" + std::string(70, 'p') + "/\n",  // 78 with the line feed
+      "pfad /" + std::string(71, 'p') + "/\n",  // 78 before it: only the line feed is left
+      "; " + std::string(70, 'c') + "\n",
+  };
+  for (const std::string& line : lines) {
+    Outcome o = read_config_bytes(kHintBase + line);
+    EXPECT_TRUE(o.ok) << line;
+    EXPECT_EQ(o.errors, "") << line;
+  }
 }
 
 }  // namespace

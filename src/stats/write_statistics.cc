@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/failure_text.h"
 #include "platform/platform.h"
 #include "stats/days_back.h"
 #include "stats/history_file.h"
@@ -39,6 +40,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
     console.write(text::kCannotOpen);
     console.write(history);
     console.write(text::kCannotOpenEnd);
+    report_failure(console, calls.failure(), history);
     return false;
   }
 
@@ -51,6 +53,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
     console.write(text::kCannotOpen);
     console.write(screen);
     console.write(text::kCannotOpenEnd);
+    report_failure(console, out.failure(), screen);
     calls.close();
     say(console, text::kClosingUnindented, history);
     return false;
@@ -74,6 +77,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   say(console, text::kClosing, screen);
   if (!out.commit()) {
     say(console, text::kWriteFailed, screen);
+    report_failure(console, out.failure(), screen);
     return false;
   }
   return true;

@@ -1,0 +1,35 @@
+// Hints about configuration lines that are taken as written but were almost
+// certainly meant otherwise. They go to standard error and change nothing
+// that is read, echoed or written.
+#ifndef BRIVALTO_CONFIG_CONFIGURATION_HINTS_H_
+#define BRIVALTO_CONFIG_CONFIGURATION_HINTS_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace brivalto {
+
+// `line` is the line as an editor counts it; values are passed as written,
+// before they are cut to their limits.
+
+// pfad, outbound, inbound: blanks at the end belong to the name; a mailer
+// directory without a closing separator runs into the history file names.
+void hint_path(Console& console, std::size_t line, std::string_view value, bool mailer_directory);
+// bbs: cut to its limit, or written in UTF-8 where callers see code page 437.
+void hint_bbs_name(Console& console, std::size_t line, std::string_view value);
+// zeitraum, maximal: no digits (read as 0), or outside the 16-bit range.
+void hint_number(Console& console, std::size_t line, std::string_view value);
+// ignore: an entry that cannot hide the address it was meant for.
+void hint_ignore_entry(Console& console, std::size_t line, std::string_view value);
+// An unknown keyword that is a known one joined to its value by a tab, or a
+// keyword line indented with a tab.
+void hint_unknown_keyword(Console& console, std::size_t line, std::string_view word,
+                          std::string_view known_before_tab);
+// A line longer than a piece, whose rest is read as a line of its own.
+void hint_long_line(Console& console, std::size_t line);
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_CONFIG_CONFIGURATION_HINTS_H_

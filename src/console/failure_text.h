@@ -1,0 +1,26 @@
+// The reason for a failure, as the line on standard error that follows the
+// failure message on standard output.
+#ifndef BRIVALTO_CONSOLE_FAILURE_TEXT_H_
+#define BRIVALTO_CONSOLE_FAILURE_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "platform/platform.h"
+
+namespace brivalto {
+
+// Words for why `path` failed, code page 437, without the line's start and
+// end. Where the platform's class leaves open which part of the path is at
+// fault (a missing directory, a file where a directory should be, the
+// directory a screen is created in), the part is named after the words.
+std::string failure_text(platform::Failure failure, const std::string& path);
+
+// Writes "   Grund: " and the reason as one line on standard error.
+void write_reason(Console& console, std::string_view reason);
+void report_failure(Console& console, platform::Failure failure, const std::string& path);
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_CONSOLE_FAILURE_TEXT_H_
