@@ -121,7 +121,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    ::dup2(out_pipe[1], STDOUT_FILENO);
+    ::dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_pipe[1], STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
     int null_fd = ::open("/dev/null", O_RDONLY);
@@ -157,7 +157,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
   ::close(err_pipe[1]);
   out_fd_ = out_pipe[0];
   err_fd_ = err_pipe[0];
-  if (options.close_stdout) {
+  if (options.close_stdout || options.stdout_fd >= 0) {
     ::close(out_fd_);
     out_fd_ = -1;
   }

@@ -73,6 +73,8 @@ struct ProcessOptions {
   bool unprivileged = false;
   // Set in the tool's environment; an empty value unsets the variable.
   std::vector<std::pair<std::string, std::string>> environment = {};
+  // Standard output goes to this descriptor instead of being collected.
+  int stdout_fd = -1;
 };
 
 // The built brivalto, started with `arguments` (standard input from

@@ -19,6 +19,9 @@ namespace brivalto::platform {
 // are opened on the null device, so no file of the run can take their
 // place; a closed standard output or a file-size limit turns into a failed
 // write rather than ending the process with a temporary file left behind.
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT, unless ignored by the caller, first
+// remove the temporary screen file being written and then end the process
+// as they would have.
 void prepare_process();
 
 // Console.
@@ -92,7 +95,10 @@ class ReadableFile {
 // where the process may set them, its owner and group. A symbolic link is
 // kept and the file it points to is replaced. A target that is not a regular
 // file (a device, a pipe with a reader) is written directly. Nothing is left
-// behind when a step fails or the object is destroyed without commit().
+// behind when a step fails, the object is destroyed without commit() or a
+// termination signal ends the process. The temporary file is locked while it
+// is written; open() removes unlocked ones of the same naming, which runs
+// killed outright left behind.
 class ReplacingFile {
  public:
   ReplacingFile();
@@ -102,11 +108,12 @@ class ReplacingFile {
 
   // False, with nothing written anywhere, when `path` is empty, names a
   // directory, lies in a missing directory or under a regular file, or is
-  // the same file as one of `protected_paths` (which are never written).
+  // the same file as one of `protected_paths` (which are never written),
+  // or is a FIFO that no one reads.
   bool open(const std::string& path, const std::vector<std::string>& protected_paths);
   // Buffered; the first failure is kept and reported by commit().
   void write(std::string_view bytes);
-  // Writes out, syncs, closes and renames. False when any step failed; the
+  // Writes out, syncs, renames and closes. False when any step failed; the
   // target is then as it was before open().
   bool commit();
   // Why open or commit failed.

@@ -1,4 +1,5 @@
 // POSIX implementation of the platform interface.
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <limits.h>
@@ -111,6 +112,118 @@ bool random_suffix(std::string& suffix) {
   return true;
 }
 
+// The temporary screen file being written, for the termination handler.
+// Changed only while the termination signals are held back, so the handler
+// never sees half a name, nor a name that is already the real screen.
+char pending_temporary[PATH_MAX];
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+sigset_t termination_signals() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int sig : kTerminationSignals) ::sigaddset(&set, sig);
+  return set;
+}
+
+class TerminationHeld {
+ public:
+  TerminationHeld() {
+    sigset_t set = termination_signals();
+    ::sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~TerminationHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  TerminationHeld(const TerminationHeld&) = delete;
+  TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Call with the termination signals held.
+void remember_temporary(const std::string& path) {
+  std::memcpy(pending_temporary, path.c_str(), path.size() + 1);
+}
+void forget_temporary(const std::string& path) {
+  if (path == pending_temporary) pending_temporary[0] = '\0';
+}
+
+// Only async-signal-safe calls: the temporary file goes, then the signal
+// ends the process as it would have without this handler.
+void end_on_termination(int sig) {
+  if (pending_temporary[0] != '\0') ::unlink(pending_temporary);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// A writer holds this lock on its temporary file from creation until the
+// file is renamed or removed; a file whose lock can be taken has no writer.
+// Locks of the open file where there are such: those of the process would
+// never conflict within it, and closing any descriptor of the file would
+// drop them.
+bool try_lock(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+#else
+  return ::fcntl(fd, F_SETLK, &lock) == 0;
+#endif
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+constexpr std::size_t kSuffixLength = 24;
+
+// "." + name + "." + suffix + ".tmp", the naming of temporary screen files.
+bool is_temporary_of(std::string_view candidate, const std::string& name) {
+  const std::size_t length = 1 + name.size() + 1 + kSuffixLength + 4;
+  if (candidate.size() != length || candidate[0] != '.' ||
+      candidate.substr(1, name.size()) != name || candidate[1 + name.size()] != '.' ||
+      candidate.substr(length - 4) != ".tmp")
+    return false;
+  for (char c : candidate.substr(2 + name.size(), kSuffixLength))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Removes the temporary files a killed run of this screen left behind. One a
+// live run still writes is locked and stays.
+void remove_leftovers(const std::string& directory, const std::string& name) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (!is_temporary_of(entry->d_name, name)) continue;
+    std::string path = join(directory, entry->d_name);
+    struct stat named;
+    // A device is never opened, not even to look at it.
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat opened;
+    // The lock is held while the name is checked and removed, so a run that
+    // has just created the file cannot take it meanwhile; it picks a new name.
+    if (::fstat(fd, &opened) == 0 && same_file(opened, named) && try_lock(fd, F_RDLCK) &&
+        ::lstat(path.c_str(), &named) == 0 && same_file(opened, named))
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Takes the writer's lock on a temporary file just created. False when a run
+// clearing leftovers got to it first and removes it; a file system without
+// locks leaves the file unlocked, and such leftovers are then never removed.
+bool claim_temporary(int fd, const std::string& path) {
+  if (!try_lock(fd, F_WRLCK) && (errno == EACCES || errno == EAGAIN)) return false;
+  struct stat opened, named;
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         same_file(opened, named);
+}
+
 Failure failure_of(int error) {
   switch (error) {
     case ENOENT: return Failure::kNotFound;
@@ -147,6 +260,15 @@ void prepare_process() {
   }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+  for (int sig : kTerminationSignals) {
+    struct sigaction old;
+    // A signal the caller ignores (nohup, a background job) stays ignored.
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = end_on_termination;
+    action.sa_mask = termination_signals();
+    ::sigaction(sig, &action, nullptr);
+  }
 }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
@@ -282,10 +404,15 @@ bool ReplacingFile::State::flush() {
 }
 
 void ReplacingFile::State::discard() {
+  // Removed before it is closed: unlocked, it would look like a leftover.
+  if (!temp_path.empty()) {
+    TerminationHeld held;
+    ::unlink(temp_path.c_str());
+    forget_temporary(temp_path);
+  }
+  temp_path.clear();
   if (fd >= 0) ::close(fd);
   fd = -1;
-  if (!temp_path.empty()) ::unlink(temp_path.c_str());
-  temp_path.clear();
   buffer.clear();
 }
 
@@ -326,14 +453,27 @@ bool ReplacingFile::open(const std::string& path, const std::vector<std::string>
   }
 
   if (exists && !S_ISREG(st.st_mode)) {
-    // Devices and pipes cannot be replaced; they are what the user wants written.
-    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return s.fail(failure_of(errno));
+    // Devices and pipes cannot be replaced; they are what the user wants
+    // written. Opened without waiting, so a FIFO nobody reads fails at once;
+    // then written with ordinary blocking writes.
+    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+      bool no_reader = errno == ENXIO && S_ISFIFO(st.st_mode);
+      return s.fail(no_reader ? Failure::kFifoWithoutReader : failure_of(errno));
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+      Failure why = failure_of(errno);
+      ::close(fd);
+      return s.fail(why);
+    }
     s.fd = fd;
     s.direct = true;
     s.target_path = target;
     return true;
   }
+
+  remove_leftovers(directory_of(target), name_of(target));
 
   std::string suffix;
   int fd = -1;
@@ -341,12 +481,27 @@ bool ReplacingFile::open(const std::string& path, const std::vector<std::string>
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     if (!random_suffix(suffix)) return s.fail(Failure::kOther);
     temp = join(directory_of(target), "." + name_of(target) + "." + suffix + ".tmp");
+    if (temp.size() >= sizeof pending_temporary) return s.fail(Failure::kNameTooLong);
     // A new screen gets what a plain create under the umask gives.
     mode_t mode = exists ? S_IRUSR | S_IWUSR : 0666;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0 && errno != EEXIST) {
+    {
+      TerminationHeld held;
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+      if (fd >= 0) remember_temporary(temp);
+    }
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
       Failure why = failure_of(errno);
       return s.fail(why == Failure::kAccessDenied ? Failure::kDirectoryAccessDenied : why);
+    }
+    if (!claim_temporary(fd, temp)) {
+      // Taken for a leftover by another run, which removes it.
+      {
+        TerminationHeld held;
+        forget_temporary(temp);
+      }
+      ::close(fd);
+      fd = -1;
     }
   }
   if (fd < 0) return s.fail(Failure::kOther);
@@ -357,8 +512,9 @@ bool ReplacingFile::open(const std::string& path, const std::vector<std::string>
       (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     if (::fchmod(fd, st.st_mode & 07777) != 0) {
       Failure why = failure_of(errno);
-      ::close(fd);
-      ::unlink(temp.c_str());
+      s.fd = fd;
+      s.temp_path = temp;
+      s.discard();
       return s.fail(why);
     }
   }
@@ -380,17 +536,29 @@ bool ReplacingFile::commit() {
   State& s = *state_;
   if (s.fd < 0) return false;
   bool ok = s.flush();
-  if (ok && !s.direct && ::fsync(s.fd) != 0) ok = s.fail(failure_of(errno));
-  if (::close(s.fd) != 0 && ok) ok = s.fail(failure_of(errno));
-  s.fd = -1;
-  if (s.direct) return ok;
-  if (ok && ::rename(s.temp_path.c_str(), s.target_path.c_str()) != 0)
-    ok = s.fail(failure_of(errno));
+  if (s.direct) {
+    if (::close(s.fd) != 0 && ok) ok = s.fail(failure_of(errno));
+    s.fd = -1;
+    return ok;
+  }
+  if (ok && ::fsync(s.fd) != 0) ok = s.fail(failure_of(errno));
+  if (ok) {
+    TerminationHeld held;
+    if (::rename(s.temp_path.c_str(), s.target_path.c_str()) != 0) {
+      ok = s.fail(failure_of(errno));
+    } else {
+      forget_temporary(s.temp_path);
+      s.temp_path.clear();
+    }
+  }
   if (!ok) {
     s.discard();
     return false;
   }
-  s.temp_path.clear();
+  // Closed only now: closing drops the lock, and the temporary name must not
+  // look abandoned before it is gone. The content is synced already.
+  ::close(s.fd);
+  s.fd = -1;
   // Make the rename itself durable; the screen is complete either way.
   std::string directory = directory_of(s.target_path);
   int dir_fd =

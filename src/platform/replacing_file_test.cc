@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +157,61 @@ TEST(ReplacingFile, DestroyedWithoutCommitLeavesTheOldFile) {
     file.write("halb");
   }
   EXPECT_EQ(read_file(dir / "s.ans"), "alt");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
+}
+
+TEST(ReplacingFile, LeftoverGoesButAFileStillWrittenStays) {
+#ifndef F_OFD_SETLK
+  GTEST_SKIP() << "locks here belong to the process, which never conflicts with itself";
+#endif
+  TempDir dir;
+  write_file(dir / "s.ans", "alt");
+  const std::string leftover = ".s.ans.00112233445566778899aabb.tmp";
+  write_file(dir / leftover, "halb");  // no lock: nothing writes it any more
+  ReplacingFile first;
+  ASSERT_TRUE(first.open(dir / "s.ans", {}));
+  EXPECT_FALSE(exists(dir / leftover));
+  first.write("erst");
+  ReplacingFile second;
+  ASSERT_TRUE(second.open(dir / "s.ans", {}));
+  EXPECT_EQ(list_dir(dir.path()).size(), 3u) << "the first file being written is gone";
+  second.write("zweit");
+  EXPECT_TRUE(second.commit());
+  EXPECT_TRUE(first.commit());
+  EXPECT_EQ(read_file(dir / "s.ans"), "erst");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
+}
+
+TEST(ReplacingFile, FifoIsWrittenOnlyWithAReader) {
+  TempDir dir;
+  const std::string fifo = dir / "s.ans";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // In a child, so that an open waiting for a reader cannot hold up the tests.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplacingFile file;
+    bool opened = file.open(fifo, {});
+    ::_exit(opened ? 100 : static_cast<int>(file.failure()));
+  }
+  int status = -1;
+  for (int waited = 0; waited < 2000 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+    ::usleep(10000);
+  if (!WIFEXITED(status)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "opening a FIFO without a reader waits for one";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(Failure::kFifoWithoutReader));
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
+
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(replace(fifo, "neu"));
+  char got[8] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 3);
+  EXPECT_STREQ(got, "neu");
+  ::close(reader);
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
 }
 
