@@ -1,7 +1,12 @@
 // The built executable, run as a script would run it.
 #include <string>
+#include <vector>
 
+#include "app/run.h"
+#include "captured_console.h"
 #include "gtest/gtest.h"
+#include "platform/platform.h"
+#include "process_support.h"
 #include "support.h"
 
 namespace brivalto {
@@ -51,6 +56,23 @@ TEST(Process, DefaultConfigurationIsReadFromTheCurrentDirectory) {
   EXPECT_EQ(r.out.substr(0, 38), "Starte...\r\n   Konfiguration einlesen\r\n");
   EXPECT_TRUE(testing::exists(box.outbound_screen));
   EXPECT_TRUE(testing::exists(box.inbound_screen));
+}
+
+// Through a pipe the executable writes exactly the texts the run makes: no
+// line-end translation, no transcoding, no screen clearing.
+TEST(Process, PipedOutputIsTheRunsTextByteForByte) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  const std::vector<std::string> cases[] = {
+      {"-h"}, {"-v"}, {"-x"}, {"-c"}, {"-c", box.config}, {"-c", dir / "fehlt.cfg"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    testing::ProcessResult r = run_tool(arguments, {.cwd = dir.path()});
+    CapturedConsole console;
+    int status = run(arguments, platform::local_date_today(), console);
+    EXPECT_EQ(r.status, status) << arguments[0];
+    EXPECT_EQ(r.out, console.text) << arguments[0];
+    EXPECT_EQ(r.err, console.errors) << arguments[0];
+  }
 }
 
 }  // namespace

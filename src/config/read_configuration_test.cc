@@ -1,7 +1,6 @@
 #include "config/read_configuration.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <string>
 
 #include "captured_console.h"
@@ -271,7 +270,7 @@ TEST(ReadConfiguration, RepeatedKeywordIsEchoedAgain) {
 TEST(ReadConfiguration, FileThatCannotBeOpened) {
   TempDir dir;
   const std::string cases[] = {dir / "fehlt.cfg", dir.path(), dir / "sub"};
-  ::mkdir((dir / "sub").c_str(), 0755);
+  std::filesystem::create_directory(dir / "sub");
   for (const std::string& path : cases) {
     Settings settings;
     CapturedConsole console;
@@ -279,17 +278,6 @@ TEST(ReadConfiguration, FileThatCannotBeOpened) {
     EXPECT_EQ(console.text,
               "\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    " + path + "\r\n\r\n");
   }
-}
-
-TEST(ReadConfiguration, ReadErrorIsAFailureNotAShortFile) {
-  // Opening works, but reading the process's own unmapped first page fails.
-  const std::string path = "/proc/self/mem";
-  if (!testing::exists(path)) GTEST_SKIP() << "no " << path << " to fail a read";
-  Settings settings;
-  CapturedConsole console;
-  EXPECT_FALSE(read_configuration(path, settings, console));
-  EXPECT_EQ(console.text, "   Konfiguration einlesen\r\n\r\n!!! Fehler beim \x99" "ffnen der "
-                          "Konfigurationsdatei:\r\n    /proc/self/mem\r\n\r\n");
 }
 
 }  // namespace

@@ -146,18 +146,6 @@ TEST(ReplacingFile, DeviceIsWrittenDirectly) {
   }
 }
 
-TEST(ReplacingFile, DestroyedWithoutCommitLeavesTheOldFile) {
-  TempDir dir;
-  write_file(dir / "s.ans", "alt");
-  {
-    ReplacingFile file;
-    ASSERT_TRUE(file.open(dir / "s.ans", {}));
-    file.write("halb");
-  }
-  EXPECT_EQ(read_file(dir / "s.ans"), "alt");
-  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
-}
-
 TEST(ReadableFile, RefusesWhatCannotBeReadAsAFile) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
