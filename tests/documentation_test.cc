@@ -13,6 +13,7 @@
 #include "captured_console.h"
 #include "console/cp437.h"
 #include "gtest/gtest.h"
+#include "process_support.h"
 #include "support.h"
 #include "texts.h"
 

@@ -7,6 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "history_writer.h"
+#include "process_support.h"
 #include "support.h"
 
 namespace brivalto {
@@ -71,7 +72,8 @@ TEST(Examples, HistoryFilesAreMadeFromTheirCallLists) {
 TEST(Examples, ScreensAreWhatTheToolWrites) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir / "build");
-  std::filesystem::copy(kExamples, dir / "examples");
+  // The folder without its trailing separator, which MinGW's library cannot copy from.
+  std::filesystem::copy(std::filesystem::path(kExamples).parent_path(), dir / "examples");
   testing::ProcessResult r =
       testing::run_tool({"-c", "../examples/brivalto.cfg"}, {.cwd = dir / "build"});
   ASSERT_EQ(r.status, 0) << r.out;

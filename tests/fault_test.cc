@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "process_support.h"
 #include "support.h"
 
 namespace brivalto {

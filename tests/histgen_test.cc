@@ -10,6 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "history_writer.h"
+#include "process_support.h"
 #include "support.h"
 
 namespace brivalto {

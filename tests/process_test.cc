@@ -1,8 +1,13 @@
 // The built executable, run as a script would run it.
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/run.h"
+#include "captured_console.h"
 #include "gtest/gtest.h"
+#include "platform/platform.h"
+#include "process_support.h"
 #include "support.h"
 
 namespace brivalto {
@@ -139,6 +144,23 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
       EXPECT_EQ(testing::read_file(box.inbound_screen), clean_in) << c.what;
     }
     std::filesystem::remove(out_screen);
+  }
+}
+
+// Through a pipe the executable writes exactly the texts the run makes: no
+// line-end translation, no transcoding, no screen clearing.
+TEST(Process, PipedOutputIsTheRunsTextByteForByte) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  const std::vector<std::string> cases[] = {
+      {"-h"}, {"-v"}, {"-x"}, {"-c"}, {"-c", box.config}, {"-c", dir / "fehlt.cfg"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    testing::ProcessResult r = run_tool(arguments, {.cwd = dir.path()});
+    CapturedConsole console;
+    int status = run(arguments, platform::local_date_today(), console);
+    EXPECT_EQ(r.status, status) << arguments[0];
+    EXPECT_EQ(r.out, console.text) << arguments[0];
+    EXPECT_EQ(r.err, console.errors) << arguments[0];
   }
 }
 

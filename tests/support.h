@@ -1,5 +1,5 @@
-// Helpers for tests: temporary directories, files, fixtures and running the
-// built executable.
+// Helpers for tests on every system: temporary directories, files and
+// fixtures. Starting the built executable is in process_support.h.
 #ifndef BRIVALTO_TESTS_SUPPORT_H_
 #define BRIVALTO_TESTS_SUPPORT_H_
 
@@ -52,60 +52,6 @@ HistoryRecord decoded(const Call& call);
 
 // A few calls; the first is the record the tool passes over.
 std::vector<Call> sample_calls(int count);
-
-struct ProcessResult {
-  int status = -1;  // exit status, or 128 + signal
-  std::string out;  // standard output, bytes as written
-  std::string err;  // standard error, bytes as written
-};
-
-struct ProcessOptions {
-  std::string cwd;
-  long file_size_limit = -1;   // RLIMIT_FSIZE in bytes
-  bool ignore_sigxfsz = true;  // as a careful caller would; the tool must not need it
-  bool close_stdout = false;   // the reader of standard output is gone from the start
-  // Descriptors the tool starts without, as some schedulers and daemons start jobs.
-  bool without_stdin = false;
-  bool without_stdout = false;
-  bool without_stderr = false;
-  // Started by root, the tool runs as user and group 65534 (nobody), for
-  // which file permissions count; anyone else runs it as themselves.
-  bool unprivileged = false;
-  // Set in the tool's environment; an empty value unsets the variable.
-  std::vector<std::pair<std::string, std::string>> environment = {};
-  // Standard output goes to this descriptor instead of being collected.
-  int stdout_fd = -1;
-};
-
-// The built brivalto, started with `arguments` (standard input from
-// /dev/null), its output collected until it ends.
-class RunningTool {
- public:
-  RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
-  // Kills a tool still running, so that no test leaves one behind.
-  ~RunningTool();
-  RunningTool(const RunningTool&) = delete;
-  RunningTool& operator=(const RunningTool&) = delete;
-
-  int pid() const { return pid_; }
-  // Waits for the end, at most `seconds`; a tool still running then is
-  // killed and the result's status is -1.
-  ProcessResult wait(int seconds = 120);
-
- private:
-  int pid_ = -1;
-  int out_fd_ = -1;
-  int err_fd_ = -1;
-  bool done_ = false;
-};
-
-// Runs the built brivalto to its end.
-ProcessResult run_tool(const std::vector<std::string>& arguments,
-                       const ProcessOptions& options = {});
-
-// The command that starts the built tool: the executable, behind an
-// emulator where the build has one.
-std::vector<std::string> tool_command();
 
 }  // namespace brivalto::testing
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "process_support.h"
 #include "support.h"
 
 namespace brivalto {

@@ -12,6 +12,7 @@
 
 #include "console/cp437.h"
 #include "gtest/gtest.h"
+#include "process_support.h"
 #include "support.h"
 
 namespace brivalto {

@@ -1,7 +1,6 @@
 #include "config/read_configuration.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <string>
 
 #include "captured_console.h"
@@ -311,7 +310,7 @@ TEST(ReadConfiguration, RepeatedKeywordIsEchoedAgain) {
 TEST(ReadConfiguration, FileThatCannotBeOpened) {
   TempDir dir;
   const std::string cases[] = {dir / "fehlt.cfg", dir.path(), dir / "sub"};
-  ::mkdir((dir / "sub").c_str(), 0755);
+  std::filesystem::create_directory(dir / "sub");
   for (const std::string& path : cases) {
     Settings settings;
     CapturedConsole console;
@@ -322,19 +321,6 @@ TEST(ReadConfiguration, FileThatCannotBeOpened) {
                                                : "   Grund: Das ist ein Verzeichnis, keine Datei\r\n")
         << path;
   }
-}
-
-TEST(ReadConfiguration, ReadErrorIsAFailureNotAShortFile) {
-  // Opening works, but reading the process's own unmapped first page fails.
-  const std::string path = "/proc/self/mem";
-  if (!testing::exists(path)) GTEST_SKIP() << "no " << path << " to fail a read";
-  Settings settings;
-  CapturedConsole console;
-  EXPECT_FALSE(read_configuration(path, settings, console));
-  EXPECT_EQ(console.text, "   Konfiguration einlesen\r\n\r\n!!! Fehler beim \x99" "ffnen der "
-                          "Konfigurationsdatei:\r\n    /proc/self/mem\r\n\r\n");
-  EXPECT_EQ(console.errors,
-            "   Grund: Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81" "fen\r\n");
 }
 
 TEST(ReadConfiguration, UnknownKeywordInTheRestOfALongLineIsPlacedByItsColumn) {

@@ -28,6 +28,7 @@ void prepare_process();
 bool stdout_is_terminal();
 bool stderr_is_terminal();
 // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as UTF-8.
+// Always on Windows, whose console takes Unicode whatever its code page.
 bool locale_uses_utf8();
 // Write all bytes; a closed stream is not an error here.
 void write_stdout(std::string_view bytes);
@@ -92,7 +93,8 @@ class ReadableFile {
 //
 // The new content goes to a temporary file beside the target, which is
 // renamed over it by commit(). The target keeps its permission bits and,
-// where the process may set them, its owner and group. A symbolic link is
+// where the process may set them, its owner and group (on Windows: its
+// attributes and security). A symbolic link is
 // kept and the file it points to is replaced. A target that is not a regular
 // file (a device, a pipe with a reader) is written directly. Nothing is left
 // behind when a step fails, the object is destroyed without commit() or a

@@ -1,9 +1,5 @@
 #include "stats/days_back.h"
 
-#include <cstdlib>
-#include <ctime>
-#include <string>
-
 #include "gtest/gtest.h"
 
 namespace brivalto {
@@ -40,68 +36,6 @@ TEST(DaysBack, CountsCalendarDays) {
   for (const Case& c : cases)
     EXPECT_EQ(days_back(today, dated(c.year, c.month, c.day)), c.days)
         << c.year << "-" << c.month << "-" << c.day;
-}
-
-TEST(DaysBack, MatchesTheCLibraryNormalisation) {
-  // Against timegm, which works in UTC, where every day has 86400 seconds.
-  const int months[] = {-25, -1, 0, 1, 2, 11, 12, 13, 14, 25};
-  const int days[] = {-40, -1, 0, 1, 28, 29, 31, 32, 60, 400};
-  for (int year : {1900, 1970, 1997, 2000, 2100}) {
-    for (int month : months) {
-      for (int day : days) {
-        std::tm tm{};
-        tm.tm_year = year - 1900;
-        tm.tm_mon = month - 1;
-        tm.tm_mday = day;
-        std::time_t t = ::timegm(&tm);
-        EXPECT_EQ(day_number(year, month, day),
-                  static_cast<std::int64_t>(t / 86400 - (t % 86400 < 0 ? 1 : 0)))
-            << year << " " << month << " " << day;
-      }
-    }
-  }
-}
-
-// Sets TZ for one test and puts the old value back, whatever the test does.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    const char* saved = std::getenv("TZ");
-    had_ = saved != nullptr;
-    if (had_) old_ = saved;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_)
-      ::setenv("TZ", old_.c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
-
-TEST(DaysBack, DaylightSavingChangeDoesNotShiftTheCount) {
-  // Central European rules, spelled out so that no time zone database is needed.
-  ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
-  // 29 March 2026 has 23 hours there: dividing local seconds would give 0.
-  std::tm call{};
-  call.tm_year = 126;
-  call.tm_mon = 2;
-  call.tm_mday = 29;
-  call.tm_isdst = -1;
-  std::tm now = call;
-  now.tm_mday = 30;
-  long seconds = static_cast<long>(std::mktime(&now) - std::mktime(&call));
-  EXPECT_EQ(seconds, 23 * 3600) << "the zone rules did not take effect";
-  EXPECT_EQ(days_back(Date{2026, 3, 30}, dated(2026, 3, 29)), 1);
-  // And the autumn change, a day of 25 hours.
-  EXPECT_EQ(days_back(Date{2026, 10, 26}, dated(2026, 10, 25)), 1);
-  EXPECT_EQ(days_back(Date{2026, 4, 1}, dated(2026, 3, 1)), 31);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The code page table against Windows' own conversion of code page 437.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "console/cp437.h"
+#include "gtest/gtest.h"
+
+namespace brivalto {
+namespace {
+
+TEST(Cp437Win32, EveryByteMatchesMultiByteToWideChar) {
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    wchar_t expected = 0;
+    ASSERT_EQ(::MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, &byte, 1, &expected, 1), 1)
+        << "byte " << b << ": no code page 437 here";
+    EXPECT_EQ(cp437_to_unicode(static_cast<unsigned char>(b)), static_cast<char32_t>(expected))
+        << "byte " << b;
+    char utf8[4];
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, &expected, 1, utf8, sizeof utf8, nullptr, nullptr);
+    EXPECT_EQ(cp437_to_utf8(std::string(1, byte)), std::string(utf8, static_cast<std::size_t>(n)))
+        << "byte " << b;
+  }
+}
+
+}  // namespace
+}  // namespace brivalto

@@ -1,0 +1,456 @@
+// The platform's files on Windows: replacing beside the target, the
+// mailer's files by identity, sharing with other programs, devices, pipes
+// and an interrupted run.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/platform.h"
+#include "support.h"
+
+namespace brivalto::platform {
+namespace {
+
+using brivalto::testing::list_dir;
+using brivalto::testing::read_file;
+using brivalto::testing::TempDir;
+using brivalto::testing::write_file;
+
+std::wstring wide(const std::string& path) { return std::filesystem::path(path).wstring(); }
+
+DWORD attributes_of(const std::string& path) { return ::GetFileAttributesW(wide(path).c_str()); }
+
+// The file's index on its volume, which a rename keeps and a new file has
+// its own of.
+std::uint64_t file_index(const std::string& path) {
+  HANDLE h = ::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  bool ok = h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &info);
+  if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  EXPECT_TRUE(ok) << path;
+  return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+}
+
+// A program that shows the screen: it holds it open for reading.
+class Holder {
+ public:
+  Holder(const std::string& path, DWORD share)
+      : handle_(::CreateFileW(wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0,
+                              nullptr)) {
+    EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path;
+  }
+  ~Holder() {
+    if (releaser_.joinable()) releaser_.join();
+    release();
+  }
+  void release() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+  void release_after(std::chrono::milliseconds delay) {
+    releaser_ = std::thread([this, delay] {
+      std::this_thread::sleep_for(delay);
+      release();
+    });
+  }
+
+ private:
+  HANDLE handle_;
+  std::thread releaser_;
+};
+
+bool replace(const std::string& path, const std::string& content,
+             const std::vector<std::string>& protected_paths = {}) {
+  ReplacingFile file;
+  if (!file.open(path, protected_paths)) return false;
+  file.write(content);
+  return file.commit();
+}
+
+TEST(ReplacingFileWin32, TemporaryIsHiddenExclusiveAndBesideTheScreen) {
+  TempDir dir;
+  write_file(dir / "s.ans", "alt");
+  ReplacingFile file;
+  ASSERT_TRUE(file.open(dir / "s.ans", {}));
+  std::vector<std::string> names = list_dir(dir.path());
+  ASSERT_EQ(names.size(), 2u);
+  ASSERT_EQ(names[1], "s.ans");
+  EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\.s\.ans\.[0-9a-f]{24}\.tmp)"))) << names[0];
+  const std::string temp = dir / names[0];
+  EXPECT_TRUE(attributes_of(temp) & FILE_ATTRIBUTE_HIDDEN);
+  // Nobody else can open it while it is being written.
+  HANDLE other = ::CreateFileW(wide(temp).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
+  file.write("neu");
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(read_file(dir / "s.ans"), "neu");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
+  EXPECT_FALSE(attributes_of(dir / "s.ans") & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST(ReplacingFileWin32, ScreenKeepsItsAttributesAndArrivesAsANewFile) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    DWORD before;  // 0: no screen yet
+    DWORD after;
+  };
+  const Case cases[] = {
+      {"new screen", 0, FILE_ATTRIBUTE_ARCHIVE},
+      {"plain screen", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_ARCHIVE},
+      {"hidden system screen", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+  };
+  for (const Case& c : cases) {
+    const std::string screen = dir / "s.ans";
+    std::filesystem::remove(screen);
+    std::uint64_t old_index = 0;
+    if (c.before != 0) {
+      write_file(screen, "alt");
+      ASSERT_TRUE(::SetFileAttributesW(wide(screen).c_str(), c.before)) << c.what;
+      old_index = file_index(screen);
+    }
+    ASSERT_TRUE(replace(screen, "neu")) << c.what;
+    EXPECT_EQ(read_file(screen), "neu") << c.what;
+    EXPECT_EQ(attributes_of(screen), c.after) << c.what;
+    if (c.before != 0) {
+      EXPECT_NE(file_index(screen), old_index) << c.what << ": written in place";
+    }
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"}) << c.what;
+  }
+}
+
+// Making a link needs a privilege or developer mode on Windows; wine does
+// not make one at all.
+TEST(ReplacingFileWin32, SymbolicLinkIsKeptAndItsTargetReplaced) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  write_file(dir / "real/screen.ans", "alt");
+  const std::wstring link = wide(dir / "link.ans");
+  if (!::CreateSymbolicLinkW(link.c_str(), L"real\\screen.ans",
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+      attributes_of(dir / "link.ans") == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no symbolic link can be made here";
+  ASSERT_TRUE(replace(dir / "link.ans", "neu"));
+  EXPECT_TRUE(attributes_of(dir / "link.ans") & FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(read_file(dir / "real/screen.ans"), "neu");
+  EXPECT_EQ(list_dir(dir / "real"), std::vector<std::string>{"screen.ans"});
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"link.ans", "real"}));
+}
+
+TEST(ReplacingFileWin32, ReadOnlyScreenIsRefused) {
+  TempDir dir;
+  write_file(dir / "s.ans", "alt");
+  ASSERT_TRUE(::SetFileAttributesW(wide(dir / "s.ans").c_str(), FILE_ATTRIBUTE_READONLY));
+  ReplacingFile file;
+  EXPECT_FALSE(file.open(dir / "s.ans", {}));
+  EXPECT_EQ(file.failure(), Failure::kAccessDenied);
+  EXPECT_EQ(read_file(dir / "s.ans"), "alt");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
+  ::SetFileAttributesW(wide(dir / "s.ans").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A mailbox program showing the screen holds it open. One that lets it be
+// deleted does not stop the replace; one that does not is waited for, for
+// about a second.
+TEST(ReplacingFileWin32, ScreenHeldOpenByAnotherProgram) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    DWORD share;
+    int release_after_ms;  // -1: held through the whole commit
+    bool replaced;
+    int least_ms, most_ms;  // how long the commit takes
+  };
+  const DWORD read_write = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const Case cases[] = {
+      {"shared for deleting", read_write | FILE_SHARE_DELETE, -1, true, 0, 500},
+      {"released while retrying", read_write, 300, true, 250, 1500},
+      {"held too long", read_write, -1, false, 800, 3000},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string screen = dir / "s.ans";
+    write_file(screen, "alt");
+    ReplacingFile file;
+    ASSERT_TRUE(file.open(screen, {})) << c.what;
+    file.write("neu");
+    {
+      Holder holder(screen, c.share);
+      if (c.release_after_ms >= 0) holder.release_after(milliseconds(c.release_after_ms));
+      auto start = std::chrono::steady_clock::now();
+      bool committed = file.commit();
+      auto took =
+          std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+      EXPECT_EQ(committed, c.replaced) << c.what;
+      if (!committed) {
+        EXPECT_EQ(file.failure(), Failure::kAccessDenied) << c.what;
+      }
+      EXPECT_GE(took.count(), c.least_ms) << c.what;
+      EXPECT_LE(took.count(), c.most_ms) << c.what;
+    }
+    EXPECT_EQ(read_file(screen), c.replaced ? "neu" : "alt") << c.what;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"}) << c.what;
+  }
+}
+
+// Another program may remove the old screen, or make one, while the new
+// one is written: the new one takes the place either way.
+TEST(ReplacingFileWin32, ScreenRemovedOrMadeWhileWriting) {
+  for (bool existed : {true, false}) {
+    TempDir dir;
+    const std::string screen = dir / "s.ans";
+    if (existed) write_file(screen, "alt");
+    ReplacingFile file;
+    ASSERT_TRUE(file.open(screen, {})) << existed;
+    file.write("neu");
+    if (existed)
+      std::filesystem::remove(screen);
+    else
+      write_file(screen, "fremd");
+    EXPECT_TRUE(file.commit()) << existed;
+    EXPECT_EQ(read_file(screen), "neu") << existed;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"}) << existed;
+  }
+}
+
+TEST(ReplacingFileWin32, MailerFilesAreRefusedInEverySpelling) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "fd");
+  const std::string outbound = dir.path() + "\\fd\\outbound.his";
+  write_file(outbound, "mailer");
+  ASSERT_TRUE(::CreateHardLinkW(wide(dir / "hard.ans").c_str(), wide(outbound).c_str(), nullptr));
+  // inbound.his is not there yet: the mailer makes it with its first call.
+  const std::vector<std::string> mailer = {outbound, dir.path() + "\\fd\\inbound.his"};
+
+  std::string upper = dir.path() + "\\FD\\OUTBOUND.HIS";
+  std::string slashes = dir.path() + "/fd/outbound.his";
+  const std::string refused[] = {
+      outbound,
+      upper,
+      slashes,
+      dir.path() + "\\fd\\.\\..\\fd\\outbound.his",
+      dir.path() + "\\fd\\outbound.his.",  // Windows drops trailing dots
+      "fd\\outbound.his",                  // relative to the current directory
+      "fd/OutBound.His",
+      dir / "hard.ans",
+      "\\\\?\\" + outbound,  // the long-path form
+      dir.path() + "\\fd\\INBOUND.HIS",
+      dir.path() + "/fd/./inbound.his",
+      dir.path() + "\\fd\\inbound.his ",
+      "fd\\Inbound.his",
+  };
+  wchar_t saved[MAX_PATH];
+  ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryW(wide(dir.path()).c_str()));
+  for (const std::string& path : refused) {
+    ReplacingFile file;
+    EXPECT_FALSE(file.open(path, mailer)) << path;
+    EXPECT_EQ(file.failure(), Failure::kMailerFile) << path;
+  }
+  // Other files beside them are screens like any other.
+  EXPECT_TRUE(replace("fd\\outbound.ans", "neu", mailer));
+  EXPECT_TRUE(replace("\\\\?\\" + dir.path() + "\\fd\\outbound.ans", "neu", mailer));
+  ::SetCurrentDirectoryW(saved);
+  EXPECT_EQ(read_file(outbound), "mailer");
+  EXPECT_EQ(list_dir(dir / "fd"), (std::vector<std::string>{"outbound.ans", "outbound.his"}));
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"fd", "hard.ans"}));
+}
+
+TEST(ReplacingFileWin32, PathsThatNameNoScreen) {
+  TempDir dir;
+  write_file(dir / "plain", "x");
+  std::filesystem::create_directory(dir / "sub");
+  struct Case {
+    std::string path;
+    Failure failure;
+  };
+  const Case cases[] = {
+      {"", Failure::kNoName},
+      {dir.path() + "\\sub\\", Failure::kNoName},
+      {dir / "sub/", Failure::kNoName},
+      {dir / "sub", Failure::kIsDirectory},
+      {dir.path() + "\\missing\\s.ans", Failure::kNotFound},
+      {dir.path() + "\\plain\\s.ans", Failure::kNotADirectory},
+      {dir.path() + "\\plain:stream", Failure::kOther},
+      {dir.path() + "\\new.ans:stream", Failure::kOther},
+  };
+  for (const Case& c : cases) {
+    ReplacingFile file;
+    EXPECT_FALSE(file.open(c.path, {})) << c.path;
+    EXPECT_EQ(file.failure(), c.failure) << c.path;
+  }
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"plain", "sub"}));
+  EXPECT_TRUE(list_dir(dir / "sub").empty());
+}
+
+TEST(ReplacingFileWin32, DevicesAreWrittenDirectly) {
+  for (const char* device : {"NUL", "nul", "\\\\.\\NUL"}) {
+    ReplacingFile file;
+    ASSERT_TRUE(file.open(device, {"NUL"})) << device;
+    file.write("weg");
+    EXPECT_TRUE(file.commit()) << device;
+  }
+}
+
+TEST(ReplacingFileWin32, PipeWithAReaderIsWrittenAndOneWithoutIsRefused) {
+  const std::string name = "\\\\.\\pipe\\brivalto-test-" + std::to_string(::GetCurrentProcessId());
+  // A single instance: a second open of the pipe would find it taken.
+  HANDLE server = ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                     1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  std::string received;
+  std::thread reader([&] {
+    // The writer may have come and gone before the reader is here; what it
+    // wrote is still in the pipe.
+    if (!::ConnectNamedPipe(server, nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED &&
+        ::GetLastError() != ERROR_NO_DATA)
+      return;
+    char buffer[256];
+    DWORD got = 0;
+    while (::ReadFile(server, buffer, sizeof buffer, &got, nullptr) && got > 0)
+      received.append(buffer, got);
+  });
+  EXPECT_TRUE(replace(name, "\x1b[2J\r\nScreen\x1A\r\n"));
+  reader.join();
+  ::CloseHandle(server);
+  EXPECT_EQ(received, "\x1b[2J\r\nScreen\x1A\r\n");
+
+  ReplacingFile file;
+  EXPECT_FALSE(file.open(name + "-none", {}));
+  EXPECT_EQ(file.failure(), Failure::kFifoWithoutReader);
+}
+
+TEST(ReadableFileWin32, RefusesWhatCannotBeReadAsAFile) {
+  TempDir dir;
+  write_file(dir / "plain", "x");
+  struct Case {
+    std::string path;
+    ReadableFile::Accept accept;
+    Failure failure;  // kNone: opens
+  };
+  using Accept = ReadableFile::Accept;
+  const Case cases[] = {
+      {dir.path(), Accept::kRegularOnly, Failure::kIsDirectory},
+      {dir.path(), Accept::kAnyButDirectory, Failure::kIsDirectory},
+      {dir / "none.his", Accept::kAnyButDirectory, Failure::kNotFound},
+      {dir.path() + "\\none\\x.his", Accept::kAnyButDirectory, Failure::kNotFound},
+      {dir.path() + "\\plain\\x.his", Accept::kAnyButDirectory, Failure::kNotADirectory},
+      {"NUL", Accept::kRegularOnly, Failure::kNotRegularFile},
+      {"NUL", Accept::kAnyButDirectory, Failure::kNone},
+      {dir.path() + "\\PLAIN", Accept::kRegularOnly, Failure::kNone},
+  };
+  for (const Case& c : cases) {
+    ReadableFile file;
+    EXPECT_EQ(file.open(c.path, c.accept), c.failure == Failure::kNone) << c.path;
+    EXPECT_EQ(file.failure(), c.failure) << c.path;
+  }
+  ReadableFile null_device;
+  ASSERT_TRUE(null_device.open("NUL", Accept::kAnyButDirectory));
+  char buffer[8];
+  EXPECT_EQ(null_device.read(buffer, sizeof buffer), 0);
+  EXPECT_EQ(null_device.size(), -1);
+}
+
+TEST(ReadableFileWin32, HistoryFileIsReadWhileTheMailerWritesIt) {
+  TempDir dir;
+  write_file(dir / "h.his", "0123456789");
+  // The mailer keeps its file open for appending, sharing only reading.
+  HANDLE mailer = ::CreateFileW(wide(dir / "h.his").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(mailer, INVALID_HANDLE_VALUE);
+  ReadableFile file;
+  EXPECT_TRUE(file.open(dir / "h.his", ReadableFile::Accept::kRegularOnly));
+  char buffer[16];
+  EXPECT_EQ(file.read(buffer, sizeof buffer), 10);
+  file.close();
+  ::CloseHandle(mailer);
+}
+
+// Config paths are bytes a DOS editor wrote: code page 437 here, as the
+// OEM code page of a German or American Windows takes them.
+TEST(ReadableFileWin32, PathsAreTakenInTheOemCodePage) {
+  if (::GetOEMCP() != 437 && ::GetOEMCP() != 850) GTEST_SKIP() << "OEM code page " << ::GetOEMCP();
+  TempDir dir;
+  const std::wstring name = L"\u00dcbersicht.his";
+  HANDLE h = ::CreateFileW((wide(dir.path()) + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_NEW, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ::CloseHandle(h);
+  ReadableFile file;
+  EXPECT_TRUE(file.open(dir.path() + "\\\x9a" "bersicht.his", ReadableFile::Accept::kRegularOnly));
+}
+
+TEST(PlatformWin32, TodayIsTheLocalCalendarDate) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    ASSERT_EQ(::localtime_s(&local, &now), 0);
+    Date today = local_date_today();
+    if (std::time(nullptr) / 86400 != now / 86400) continue;  // midnight passed meanwhile
+    EXPECT_EQ(today.year, local.tm_year + 1900);
+    EXPECT_EQ(today.month, local.tm_mon + 1);
+    EXPECT_EQ(today.day, local.tm_mday);
+    return;
+  }
+  FAIL() << "the date changed twice while it was read";
+}
+
+// Ctrl-C and Ctrl-Break end the process; the screen being written must
+// leave no temporary file behind, and the old screen stays.
+TEST(PlatformWin32, InterruptLeavesNoTemporaryFile) {
+  std::wstring module(MAX_PATH, L'\0');
+  module.resize(::GetModuleFileNameW(nullptr, module.data(), MAX_PATH));
+  const std::wstring child =
+      module.substr(0, module.find_last_of(L"\\/") + 1) + L"brivalto_interrupted_win32.exe";
+  for (const char* event : {"c", "break"}) {
+    TempDir dir;
+    write_file(dir / "s.ans", "alt");
+    std::wstring command = L"\"" + child + L"\" \"" + wide(dir / "s.ans") + L"\" " +
+                           std::filesystem::path(event).wstring();
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    // A console of its own without a window: the event reaches it alone.
+    ASSERT_TRUE(::CreateProcessW(child.c_str(), command.data(), nullptr, nullptr, FALSE,
+                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+    DWORD waited = ::WaitForSingleObject(process.hProcess, 30000);
+    if (waited != WAIT_OBJECT_0) ::TerminateProcess(process.hProcess, 255);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << event;
+    if (code == 96) {
+      // Wine sends no Ctrl-Break to a console; Windows does.
+      std::cout << "Ctrl-" << event << " cannot be sent here\n";
+      continue;
+    }
+    EXPECT_TRUE(code == 0 || code == STATUS_CONTROL_C_EXIT) << event << ": exit " << code;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"}) << event;
+    EXPECT_EQ(read_file(dir / "s.ans"), "alt") << event;
+  }
+}
+
+}  // namespace
+}  // namespace brivalto::platform

@@ -1,0 +1,224 @@
+// Starting the built brivalto.exe with CreateProcessW.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "process_support.h"
+
+namespace brivalto::testing {
+
+namespace {
+
+// The C runtime of the started program reads its arguments in the ANSI
+// code page.
+std::wstring widen(const std::string& text) {
+  if (text.empty()) return {};
+  int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+// One argument as the C runtime splits a command line: quoted when it is
+// empty or holds blanks or quotes, backslashes doubled before a quote.
+std::wstring quoted(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+    return argument;
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  out += L'"';
+  return out;
+}
+
+// The environment block for CreateProcessW: this process's, changed.
+std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& changes) {
+  // Names compare without case, as Windows keeps them.
+  struct NoCase {
+    bool operator()(const std::wstring& a, const std::wstring& b) const {
+      return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                    static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
+    }
+  };
+  std::map<std::wstring, std::wstring, NoCase> variables;
+  wchar_t* strings = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    std::wstring text(entry);
+    std::size_t equals = text.find(L'=', 1);  // "=C:=C:\..." keeps its leading '='
+    if (equals != std::wstring::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  ::FreeEnvironmentStringsW(strings);
+  for (const auto& [name, value] : changes) {
+    if (value.empty())
+      variables.erase(widen(name));
+    else
+      variables[widen(name)] = widen(value);
+  }
+  std::wstring block;
+  for (const auto& [name, value] : variables) block += name + L"=" + value + L'\0';
+  block += L'\0';
+  return block;
+}
+
+void close_handle(void*& handle) {
+  if (handle != nullptr) ::CloseHandle(static_cast<HANDLE>(handle));
+  handle = nullptr;
+}
+
+// Takes what a pipe holds without blocking; false once its writer is gone.
+bool drain(void*& pipe, std::string& sink) {
+  if (pipe == nullptr) return false;
+  for (;;) {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(static_cast<HANDLE>(pipe), nullptr, 0, nullptr, &available, nullptr)) {
+      close_handle(pipe);
+      return false;
+    }
+    if (available == 0) return true;
+    char buffer[4096];
+    DWORD got = 0;
+    if (!::ReadFile(static_cast<HANDLE>(pipe), buffer,
+                    available < sizeof buffer ? available : static_cast<DWORD>(sizeof buffer), &got,
+                    nullptr)) {
+      close_handle(pipe);
+      return false;
+    }
+    sink.append(buffer, got);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> tool_command() {
+  // BRIVALTO_EXE names the executable, which the build puts beside the
+  // test programs.
+  std::wstring module(MAX_PATH, L'\0');
+  DWORD n = ::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+  module.resize(n);
+  module.resize(module.find_last_of(L"\\/") + 1);
+  int size = ::WideCharToMultiByte(CP_ACP, 0, module.data(), static_cast<int>(module.size()),
+                                   nullptr, 0, nullptr, nullptr);
+  std::string directory(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, module.data(), static_cast<int>(module.size()), directory.data(),
+                        size, nullptr, nullptr);
+  return {directory + BRIVALTO_EXE};
+}
+
+RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
+  if (options.file_size_limit >= 0)
+    throw std::runtime_error("Windows has no file-size limit for a process");
+  std::vector<std::string> command = tool_command();
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::wstring command_line;
+  for (const std::string& word : command) {
+    if (!command_line.empty()) command_line += L' ';
+    command_line += quoted(widen(word));
+  }
+
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+  if (!::CreatePipe(&out_read, &out_write, &inherited, 0) ||
+      !::CreatePipe(&err_read, &err_write, &inherited, 0))
+    throw std::runtime_error("CreatePipe failed");
+  ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  HANDLE null_input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherited, OPEN_EXISTING, 0, nullptr);
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = options.without_stdin ? nullptr : null_input;
+  startup.hStdOutput = options.without_stdout ? nullptr : out_write;
+  startup.hStdError = options.without_stderr ? nullptr : err_write;
+  std::wstring cwd = widen(options.cwd);
+  std::wstring environment;
+  if (!options.environment.empty()) environment = environment_block(options.environment);
+  PROCESS_INFORMATION process = {};
+  BOOL started =
+      ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT),
+                       environment.empty() ? nullptr : environment.data(),
+                       cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  ::CloseHandle(out_write);
+  ::CloseHandle(err_write);
+  if (null_input != INVALID_HANDLE_VALUE) ::CloseHandle(null_input);
+  if (!started) {
+    ::CloseHandle(out_read);
+    ::CloseHandle(err_read);
+    throw std::runtime_error("CreateProcessW failed");
+  }
+  ::CloseHandle(process.hThread);
+  pid_ = static_cast<int>(process.dwProcessId);
+  process_ = process.hProcess;
+  out_ = out_read;
+  err_ = err_read;
+  if (options.close_stdout) close_handle(out_);
+}
+
+RunningTool::~RunningTool() {
+  if (!done_ && process_ != nullptr) {
+    ::TerminateProcess(static_cast<HANDLE>(process_), 255);
+    ::WaitForSingleObject(static_cast<HANDLE>(process_), INFINITE);
+  }
+  close_handle(process_);
+  close_handle(out_);
+  close_handle(err_);
+}
+
+ProcessResult RunningTool::wait(int seconds) {
+  ProcessResult result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  HANDLE process = static_cast<HANDLE>(process_);
+  bool ended = false;
+  // Until the tool has ended and both pipes are drained, or time is up.
+  while (!ended || out_ != nullptr || err_ != nullptr) {
+    bool out_open = drain(out_, result.out);
+    bool err_open = drain(err_, result.err);
+    if (!ended) ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    if (ended && (out_open || err_open)) {
+      // The tool is gone; what it wrote is all in the pipes by now.
+      drain(out_, result.out);
+      drain(err_, result.err);
+      close_handle(out_);
+      close_handle(err_);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::TerminateProcess(process, 255);
+      ::WaitForSingleObject(process, INFINITE);
+      done_ = true;
+      result.status = -1;
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process, &code);
+  done_ = true;
+  result.status = static_cast<int>(code);
+  return result;
+}
+
+ProcessResult run_tool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
+  return RunningTool(arguments, options).wait();
+}
+
+}  // namespace brivalto::testing
