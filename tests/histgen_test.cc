@@ -39,12 +39,12 @@ Outcome run_histgen(const std::vector<std::string>& arguments, const std::string
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
-    std::string exe = BRIVALTO_HISTGEN_EXE;
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv{exe.data()};
-    for (std::string& a : copies) argv.push_back(a.data());
+    std::vector<std::string> command = testing::built_program_command(BRIVALTO_HISTGEN_EXE);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

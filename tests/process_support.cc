@@ -16,15 +16,17 @@
 
 namespace brivalto::testing {
 
-std::vector<std::string> tool_command() {
+std::vector<std::string> built_program_command(const std::string& program) {
   std::vector<std::string> command;
 #ifdef BRIVALTO_EMULATOR
   std::istringstream words(BRIVALTO_EMULATOR);
   for (std::string word; words >> word;) command.push_back(word);
 #endif
-  command.push_back(BRIVALTO_EXE);
+  command.push_back(program);
   return command;
 }
+
+std::vector<std::string> tool_command() { return built_program_command(BRIVALTO_EXE); }
 
 RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
   int out_pipe[2], err_pipe[2];

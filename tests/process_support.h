@@ -69,6 +69,8 @@ ProcessResult run_tool(const std::vector<std::string>& arguments,
 // The command that starts the built tool: the executable, behind an
 // emulator where the build has one.
 std::vector<std::string> tool_command();
+// The same for another program of the build.
+std::vector<std::string> built_program_command(const std::string& program);
 
 }  // namespace brivalto::testing
 

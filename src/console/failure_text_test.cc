@@ -1,9 +1,8 @@
 #include "console/failure_text.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "captured_console.h"
 #include "gtest/gtest.h"
@@ -63,13 +62,12 @@ TEST(FailureText, NamesThePartOfThePathAtFault) {
   testing::TempDir dir;
   testing::write_file(dir / "datei", "x");
   std::filesystem::create_directory(dir / "echt");
-  ASSERT_EQ(::symlink((dir / "echt").c_str(), (dir / "link").c_str()), 0);
   struct Case {
     Failure failure;
     std::string path;
     std::string words;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       // The first missing directory, not the deepest.
       {Failure::kNotFound, dir / "fehlt/tiefer/out.ans",
        "Verzeichnis nicht gefunden: " + dir / "fehlt"},
@@ -78,11 +76,14 @@ TEST(FailureText, NamesThePartOfThePathAtFault) {
        "Ein Teil des Pfads ist eine Datei, kein Verzeichnis: " + dir / "datei"},
       {Failure::kNotADirectory, dir / "datei/a/b/out.ans",
        "Ein Teil des Pfads ist eine Datei, kein Verzeichnis: " + dir / "datei"},
-      // Where the new file would go: through the link.
-      {Failure::kDirectoryAccessDenied, dir / "link/out.ans",
-       "Keine Berechtigung, im Verzeichnis eine Datei anzulegen: " +
-           std::filesystem::canonical(dir / "echt").string()},
   };
+#ifndef _WIN32  // links need privileges there, and wine makes none
+  // Where the new file would go: through the link.
+  std::filesystem::create_directory_symlink(dir / "echt", dir / "link");
+  cases.push_back({Failure::kDirectoryAccessDenied, dir / "link/out.ans",
+                   "Keine Berechtigung, im Verzeichnis eine Datei anzulegen: " +
+                       std::filesystem::canonical(dir / "echt").string()});
+#endif
   for (const Case& c : cases) EXPECT_EQ(failure_text(c.failure, c.path), c.words) << c.path;
 }
 
