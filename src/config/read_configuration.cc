@@ -41,22 +41,16 @@ std::string cut(std::string_view value, std::size_t limit) {
 }
 
 void echo(Console& console, std::string_view label, std::string_view value) {
-  console.write(label);
-  console.write(value);
-  console.write(text::kLineEnd);
+  write_joined(console, {label, value, text::kLineEnd});
 }
 
 void echo_number(Console& console, std::string_view label, int value, std::string_view unit) {
-  console.write(label);
-  console.write(std::to_string(value));
-  console.write(unit);
+  write_joined(console, {label, std::to_string(value), unit});
 }
 
 void report_unreadable(Console& console, const std::string& file_name) {
-  console.write(text::kConfigOpenFailed);
-  console.write(text::kConfigOpenFailedIndent);
-  console.write(file_name);
-  console.write(text::kConfigOpenFailedEnd);
+  write_joined(console, {text::kConfigOpenFailed, text::kConfigOpenFailedIndent, file_name,
+                         text::kConfigOpenFailedEnd});
 }
 
 struct Seen {
@@ -127,9 +121,7 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
         echo_number(console, text::kEchoMaximum, settings.maximum, text::kEchoMaximumUnit);
         break;
       case Keyword::kUnknown:
-        console.write(text::kUnknownKeyword);
-        console.write(word.substr(0, kKeywordLimit));
-        console.write(text::kLineEnd);
+        write_joined(console, {text::kUnknownKeyword, word.substr(0, kKeywordLimit), text::kLineEnd});
         return false;
     }
   }
@@ -140,9 +132,8 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
     return false;
   }
 
-  console.write(text::kIgnoreCount);
-  console.write(std::to_string(settings.ignore_list.size()));
-  console.write(text::kIgnoreCountUnit);
+  write_joined(console, {text::kIgnoreCount, std::to_string(settings.ignore_list.size()),
+                         text::kIgnoreCountUnit});
 
   const std::pair<bool, std::string_view> required[] = {
       {seen.path, text::kMissingPath},         {seen.period, text::kMissingPeriod},

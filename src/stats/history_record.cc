@@ -1,6 +1,7 @@
 #include "stats/history_record.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace brivalto {
 
@@ -21,6 +22,11 @@ std::int32_t read32(const unsigned char* p) {
 
 HistoryRecord decode_history_record(const unsigned char* bytes) {
   HistoryRecord r;
+  decode_history_record(bytes, r);
+  return r;
+}
+
+void decode_history_record(const unsigned char* bytes, HistoryRecord& r) {
   r.year = read16(bytes + 0);
   r.month = read16(bytes + 2);
   r.day = read16(bytes + 4);
@@ -35,13 +41,21 @@ HistoryRecord decode_history_record(const unsigned char* bytes) {
   r.duration = read16(bytes + 90);
   r.bytes_received = read32(bytes + 92);
   r.bytes_sent = read32(bytes + 96);
-  return r;
 }
 
-std::string format_address(const HistoryRecord& record) {
-  std::string text = std::to_string(record.zone) + ":" + std::to_string(record.net) + "/" +
-                     std::to_string(record.node);
-  if (record.point != 0) text += "." + std::to_string(record.point);
+AddressText format_address(const HistoryRecord& record) {
+  AddressText text;
+  char* const end = text.bytes + sizeof text.bytes;
+  char* at = std::to_chars(text.bytes, end, record.zone).ptr;
+  *at++ = ':';
+  at = std::to_chars(at, end, record.net).ptr;
+  *at++ = '/';
+  at = std::to_chars(at, end, record.node).ptr;
+  if (record.point != 0) {
+    *at++ = '.';
+    at = std::to_chars(at, end, record.point).ptr;
+  }
+  text.size = static_cast<std::size_t>(at - text.bytes);
   return text;
 }
 

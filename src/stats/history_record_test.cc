@@ -76,7 +76,7 @@ TEST(HistoryRecord, AddressText) {
     c.net = k.net;
     c.node = k.node;
     c.point = k.point;
-    EXPECT_EQ(format_address(decoded(c)), k.text);
+    EXPECT_EQ(format_address(decoded(c)).view(), k.text);
   }
 }
 

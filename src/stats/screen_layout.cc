@@ -1,8 +1,12 @@
 #include "stats/screen_layout.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
+#include "config/settings.h"
 #include "texts.h"
 
 namespace brivalto {
@@ -10,7 +14,6 @@ namespace brivalto {
 namespace {
 
 // Display sequences.
-constexpr std::string_view kCls = "\x1b[2J";
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kBold = "\x1b[1m";
 constexpr std::string_view kBlack = "\x1b[30m";
@@ -20,6 +23,11 @@ constexpr std::string_view kCyan = "\x1b[36m";
 constexpr std::string_view kWhite = "\x1b[37m";
 constexpr std::string_view kOnBlack = "\x1b[40m";
 constexpr std::string_view kOnBlue = "\x1b[44m";
+// The screen is shown to callers by the BBS, on terminals that follow
+// ANSI.SYS, where ESC[2J also puts the cursor home. The console's clear
+// (text::kClearScreen) adds ESC[H because local terminals do not. Each is
+// what its reader expects; making them one would change a screen's bytes.
+constexpr std::string_view kCls = "\x1b[2J";
 
 // Box characters, code page 437.
 constexpr char kTopLeft = '\xDA';
@@ -38,60 +46,128 @@ constexpr char kUpperHalf = '\xDF';
 
 constexpr std::string_view kEnd = "\r\n";
 
-// Shadow at the right of every box line but the top one.
-constexpr std::string_view kShadowEnd = "\x1b[30m\xDB\x1b[0m\r\n";
+// The screen's geometry. Positions count from the first place inside the
+// box's left border; the box is kInner places wide between its borders and
+// has a shadow column at its right.
+//
+// The table's columns, left to right. A call row has no inner borders and
+// puts each column's value `at` places into the column, at least `field`
+// places wide; a kilobyte count is followed by its unit. A value wider than
+// its field widens the row and shifts what follows.
+struct Column {
+  std::string_view head;
+  std::size_t width;  // places between the borders or joints
+  std::size_t at;
+  std::size_t field;
+};
+enum : std::size_t { kDate, kTime, kName, kAddress, kDuration, kSent, kReceived, kColumnCount };
+constexpr Column kColumns[kColumnCount] = {
+    {text::kHeadDate, 6, 0, 5},        // "07.03"
+    {text::kHeadTime, 5, 0, 5},        // "04:09"
+    {text::kHeadName, 21, 0, kNameUsed},
+    {text::kHeadAddress, 15, 1, 18},   // runs on under the duration's head
+    {text::kHeadDuration, 5, 3, 2},    // whole minutes
+    {text::kHeadSent, 9, 1, 5},        // whole kilobytes, then " kB"
+    {text::kHeadReceived, 9, 1, 5},
+};
+constexpr std::size_t kUnitWidth = 1 + text::kKilobytes.size();
 
-// The column widths of the table, between the inner borders.
-constexpr int kColumns[] = {6, 5, 21, 15, 5, 9, 9};
+constexpr std::size_t column_start(std::size_t column) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < column; ++i) start += kColumns[i].width + 1;  // and its joint
+  return start;
+}
+constexpr std::size_t kInner = column_start(kColumnCount) - 1;
 
-std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+// Blanks between a column's value and the next one's, or the right border.
+constexpr std::size_t gap_after(std::size_t column) {
+  std::size_t end = column_start(column) + kColumns[column].at + kColumns[column].field;
+  if (column == kSent || column == kReceived) end += kUnitWidth;
+  std::size_t next =
+      column + 1 < kColumnCount ? column_start(column + 1) + kColumns[column + 1].at : kInner;
+  return next - end;
+}
+
+constexpr bool row_fits_the_columns() {
+  for (std::size_t i = 0; i < kColumnCount; ++i) {
+    if (kColumns[i].head.size() > kColumns[i].width) return false;
+    std::size_t end = column_start(i) + kColumns[i].at + kColumns[i].field;
+    if (end > (i + 1 < kColumnCount ? column_start(i + 1) + kColumns[i + 1].at : kInner))
+      return false;
+  }
+  return true;
+}
+static_assert(kInner == 76, "an 80-column screen: 78 for the box, 1 for the shadow");
+static_assert(row_fits_the_columns());
+
+// The title line: a blank, the BBS name, the title, blanks, the date and a
+// blank. Blanks take up what a shorter name leaves, so the border stays put.
+constexpr std::size_t kTitleWidth = 27;
+constexpr std::size_t kDateWidth = 8;  // "05.03.97"
+static_assert(text::kTitleOutgoing.size() == kTitleWidth &&
+              text::kTitleIncoming.size() == kTitleWidth);
+constexpr std::size_t kTitleGap = kInner - 1 - kBbsNameLimit - kTitleWidth - kDateWidth - 1;
+
+// The footer's signature stands this many places from the right border.
+constexpr std::size_t kSignatureGap = 2;
 
 void append(std::string& s, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) s += piece;
 }
 
-std::string two_digits(int value) {
-  std::string digits = std::to_string(value < 0 ? -static_cast<long>(value) : value);
-  if (value < 0) return "-" + digits;  // "%02d" of -5 is "-5"
-  return digits.size() < 2 ? "0" + digits : digits;
+void repeat(std::string& s, char c, std::size_t n) { s.append(n, c); }
+
+// Every box line but the top one ends in the shadow.
+void shadow_end(std::string& s) { append(s, {kBlack, kFullBlock, kReset, kEnd}); }
+
+// "%02d": at least two digits; a negative value keeps its sign unpadded.
+void two_digits(std::string& s, int value) {
+  if (value >= 0 && value < 10) {
+    s += '0';
+    s += static_cast<char>('0' + value);
+    return;
+  }
+  char digits[12];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  s.append(digits, end);
 }
 
-std::string right_aligned(long value, std::size_t width) {
-  std::string digits = std::to_string(value);
-  return digits.size() < width ? std::string(width - digits.size(), ' ') + digits : digits;
+// "%*ld": right-aligned in at least `width` places.
+void right_aligned(std::string& s, long value, std::size_t width) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  std::size_t length = static_cast<std::size_t>(end - digits);
+  if (length < width) repeat(s, ' ', width - length);
+  s.append(digits, length);
 }
 
-// Left-aligned in exactly `width` columns: cut or filled with blanks.
-std::string left_aligned(std::string_view text, std::size_t width) {
-  std::string field(text.substr(0, width));
-  field.resize(width, ' ');
-  return field;
+// Left-aligned in exactly `width` places: cut or filled with blanks.
+void left_aligned(std::string& s, std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  s += text;
+  repeat(s, ' ', width - text.size());
 }
 
 // The remote side chose the name: no control byte of it may reach a
 // caller's terminal.
-std::string shown_name(std::string_view name) {
-  std::string shown(name.substr(0, kNameUsed));
-  for (char& c : shown) {
+void shown_name(std::string& s, std::string_view name, std::size_t width) {
+  name = name.substr(0, width);
+  for (char c : name) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) c = '?';
+    s += b < 0x20 || b == 0x7F ? '?' : c;
   }
-  return shown;
+  repeat(s, ' ', width - name.size());
 }
 
-std::string divider(char left, char joint, char right) {
-  std::string line;
-  append(line, {kBlue, kBold, kOnBlue});
-  line += left;
-  bool first = true;
-  for (int width : kColumns) {
-    if (!first) line += joint;
-    first = false;
-    line += repeat(kHorizontal, width);
+void divider(std::string& s, char left, char joint, char right) {
+  append(s, {kBlue, kBold, kOnBlue});
+  s += left;
+  for (std::size_t i = 0; i < kColumnCount; ++i) {
+    if (i > 0) s += joint;
+    repeat(s, kHorizontal, kColumns[i].width);
   }
-  line += right;
-  line += kShadowEnd;
-  return line;
+  s += right;
+  shadow_end(s);
 }
 
 }  // namespace
@@ -100,71 +176,96 @@ std::string screen_header(Direction direction, std::string_view bbs_name, const 
   std::string s;
   append(s, {kCls});
   append(s, {kReset, kBlue, kBold, kOnBlue});
-  s += kTopLeft + repeat(kHorizontal, 76) + kTopRight;
+  s += kTopLeft;
+  repeat(s, kHorizontal, kInner);
+  s += kTopRight;
   append(s, {kOnBlack, kBlack, kLowerHalf, kReset, kEnd});
 
   append(s, {kReset, kBlue, kBold, kOnBlue, kVertical, kReset, kYellow, kOnBlue, kBold, " ",
              bbs_name});
   append(s, {kReset, kYellow, kOnBlue, kBold, screen_title(direction)});
-  // The name is at most 30 long, so the right border stays in column 78.
-  int name_length = static_cast<int>(bbs_name.size());
-  s += repeat(' ', (name_length < 30 ? 30 - name_length : 0) + 9);
+  // A name longer than the configuration allows widens the line.
+  repeat(s, ' ', kTitleGap + kBbsNameLimit - std::min(bbs_name.size(), kBbsNameLimit));
   int year = today.year % 100;
   if (year < 0) year += 100;
-  append(s, {kReset, kBold, kWhite, kOnBlue,
-             two_digits(today.day) + "." + two_digits(today.month) + "." + two_digits(year)});
-  append(s, {kBlue, kBold, kOnBlue, " ", kVertical, kShadowEnd});
+  append(s, {kReset, kBold, kWhite, kOnBlue});
+  two_digits(s, today.day);
+  s += '.';
+  two_digits(s, today.month);
+  s += '.';
+  two_digits(s, year);
+  append(s, {kBlue, kBold, kOnBlue, " ", kVertical});
+  shadow_end(s);
 
-  s += divider(kTeeRight, kTeeDown, kTeeLeft);
+  divider(s, kTeeRight, kTeeDown, kTeeLeft);
 
-  const std::pair<std::string_view, std::string_view> heads[] = {
-      {text::kHeadDate, " \xB3"},
-      {text::kHeadTime, " \xB3"},
-      {text::kHeadName, "                 \xB3"},
-      {text::kHeadAddress, "        \xB3"},
-      {text::kHeadDuration, "\xB3"},
-      {text::kHeadSent, " \xB3"},
-      {text::kHeadReceived, "\xB3"},
-  };
   append(s, {kBlue, kBold, kOnBlue, kVertical});
-  for (const auto& [head, filler] : heads)
-    append(s, {kReset, kCyan, kOnBlue, head, kBold, kBlue, kOnBlue, filler});
-  s += kShadowEnd;
+  for (const Column& column : kColumns) {
+    append(s, {kReset, kCyan, kOnBlue, column.head, kBold, kBlue, kOnBlue});
+    repeat(s, ' ', column.width - column.head.size());
+    s += kVertical;
+  }
+  shadow_end(s);
 
-  s += divider(kTeeRight, kTeeUp, kTeeLeft);
+  divider(s, kTeeRight, kTeeUp, kTeeLeft);
   return s;
 }
 
-std::string screen_call_row(const HistoryRecord& r) {
-  std::string s;
+void screen_call_row(const HistoryRecord& r, std::string& s) {
   append(s, {kReset, kBold, kBlue, kOnBlue, kVertical, kReset, kWhite, kOnBlue});
-  s += two_digits(r.day) + "." + two_digits(r.month) + "  " + two_digits(r.hour) + ":" +
-       two_digits(r.minute) + " ";
-  append(s, {kBold, left_aligned(shown_name(r.name), kNameUsed)});
-  append(s, {kReset, kWhite, kOnBlue, "  ", left_aligned(format_address(r), 18)});
-  append(s, {kBold, right_aligned(r.duration / 60, 2), "  "});
-  append(s, {right_aligned(r.bytes_sent / 1024, 5), " ", kReset, kWhite, kOnBlue, text::kKilobytes,
-             "  "});
-  append(s, {kBold, right_aligned(r.bytes_received / 1024, 5), " ", kReset, kWhite, kOnBlue,
-             text::kKilobytes});
-  append(s, {kBlue, kBold, kVertical, kBlack, kFullBlock, kReset, kEnd});
-  return s;
+  two_digits(s, r.day);
+  s += '.';
+  two_digits(s, r.month);
+  repeat(s, ' ', gap_after(kDate));
+  two_digits(s, r.hour);
+  s += ':';
+  two_digits(s, r.minute);
+  repeat(s, ' ', gap_after(kTime));
+
+  append(s, {kBold});
+  shown_name(s, r.name, kColumns[kName].field);
+  append(s, {kReset, kWhite, kOnBlue});
+  repeat(s, ' ', gap_after(kName));
+  left_aligned(s, format_address(r).view(), kColumns[kAddress].field);
+  repeat(s, ' ', gap_after(kAddress));
+
+  append(s, {kBold});
+  right_aligned(s, r.duration / 60, kColumns[kDuration].field);
+  repeat(s, ' ', gap_after(kDuration));
+  right_aligned(s, r.bytes_sent / 1024, kColumns[kSent].field);
+  append(s, {" ", kReset, kWhite, kOnBlue, text::kKilobytes});
+  repeat(s, ' ', gap_after(kSent));
+  append(s, {kBold});
+  right_aligned(s, r.bytes_received / 1024, kColumns[kReceived].field);
+  append(s, {" ", kReset, kWhite, kOnBlue, text::kKilobytes});
+  repeat(s, ' ', gap_after(kReceived));
+
+  append(s, {kBlue, kBold, kVertical});
+  shadow_end(s);
 }
 
 std::string screen_empty_row() {
   std::string s;
-  append(s, {kBlue, kBold, kOnBlue, kVertical, repeat(' ', 76), kVertical, kShadowEnd});
+  append(s, {kBlue, kBold, kOnBlue, kVertical});
+  repeat(s, ' ', kInner);
+  s += kVertical;
+  shadow_end(s);
   return s;
 }
 
 std::string screen_footer() {
   std::string s;
   append(s, {kBlue, kBold, kOnBlue});
-  s += kBottomLeft + repeat(kHorizontal, 38);
-  append(s, {text::kFooterSignature, repeat(kHorizontal, 2)});
+  s += kBottomLeft;
+  repeat(s, kHorizontal, kInner - text::kFooterSignature.size() - kSignatureGap);
+  s += text::kFooterSignature;
+  repeat(s, kHorizontal, kSignatureGap);
   s += kBottomRight;
-  s += kShadowEnd;
-  append(s, {kBlack, kBold, " ", repeat(kUpperHalf, 78), kReset, kEnd});
+  shadow_end(s);
+  // The shadow under the box, one place to the right of it.
+  append(s, {kBlack, kBold, " "});
+  repeat(s, kUpperHalf, kInner + 2);
+  append(s, {kReset, kEnd});
   return s;
 }
 

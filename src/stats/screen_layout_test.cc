@@ -40,6 +40,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 const std::string kShadow = ESC "30m" "\xDB" ESC "0m" "\r\n";
 
+std::string row_of(const Call& call) {
+  std::string row;
+  screen_call_row(testing::decoded(call), row);
+  return row;
+}
+
 TEST(ScreenLayout, HeaderBlockByteForByte) {
   const std::string expected =
       ESC "2J"
@@ -116,7 +122,7 @@ TEST(ScreenLayout, CallRowByteForByte) {
       "    0 " ESC "0m" ESC "37m" ESC "44m" "kB  "
       ESC "1m" "    1 " ESC "0m" ESC "37m" ESC "44m" "kB" ESC "34m" ESC "1m" "\xB3" ESC "30m" "\xDB"
       ESC "0m" "\r\n";
-  std::string row = screen_call_row(testing::decoded(typical_call()));
+  std::string row = row_of(typical_call());
   EXPECT_EQ(row, expected);
   EXPECT_EQ(visible_columns(row), 79);
 }
@@ -140,7 +146,7 @@ class CallRow : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(CallRow, ShowsTheField) {
   const RowCase& c = GetParam();
-  std::string row = screen_call_row(testing::decoded(c.call));
+  std::string row = row_of(c.call);
   EXPECT_NE(row.find(c.shown), std::string::npos) << row;
   EXPECT_EQ(visible_columns(row) > 79, c.widened) << row;
   EXPECT_GE(visible_columns(row), 79);

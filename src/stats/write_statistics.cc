@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "stats/days_back.h"
 #include "stats/history_file.h"
 #include "stats/screen_layout.h"
 #include "texts.h"
@@ -13,32 +12,24 @@ namespace brivalto {
 
 namespace {
 
+// Rows are handed to the screen file in batches of about this many bytes.
+constexpr std::size_t kRowBatch = std::size_t{1} << 16;
+
 void say(Console& console, std::string_view label, const std::string& path) {
-  console.write(label);
-  console.write(path);
-  console.write(text::kLineEnd);
+  write_joined(console, {label, path, text::kLineEnd});
 }
 
 }  // namespace
 
-bool is_listed(const HistoryRecord& record, const Settings& settings, const Date& today) {
-  std::string address = format_address(record);
-  for (const std::string& entry : settings.ignore_list)
-    if (entry == address) return false;
-  return days_back(today, record.date()) <= settings.period;
-}
-
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      Console& console) {
+                      const Listing& listing, Console& console) {
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
 
   say(console, text::kOpening, history);
   HistoryFile calls;
   if (!calls.open(history)) {
-    console.write(text::kCannotOpen);
-    console.write(history);
-    console.write(text::kCannotOpenEnd);
+    write_joined(console, {text::kCannotOpen, history, text::kCannotOpenEnd});
     return false;
   }
 
@@ -48,9 +39,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
                                                  history_path(settings, Direction::kIncoming)};
   platform::ReplacingFile out;
   if (!out.open(screen, mailer_files)) {
-    console.write(text::kCannotOpen);
-    console.write(screen);
-    console.write(text::kCannotOpenEnd);
+    write_joined(console, {text::kCannotOpen, screen, text::kCannotOpenEnd});
     calls.close();
     say(console, text::kClosingUnindented, history);
     return false;
@@ -59,12 +48,18 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   out.write(screen_header(direction, settings.bbs_name, today));
   calls.position(settings.maximum);
   int rows = 0;
+  std::string batch;
   HistoryRecord record;
   while (calls.next(record)) {
-    if (!is_listed(record, settings, today)) continue;
-    out.write(screen_call_row(record));
+    if (!listing.lists(record)) continue;
+    screen_call_row(record, batch);
     ++rows;
+    if (batch.size() >= kRowBatch) {
+      out.write(batch);
+      batch.clear();
+    }
   }
+  out.write(batch);
   say(console, text::kClosing, history);
   calls.close();
 
