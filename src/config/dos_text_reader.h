@@ -16,6 +16,8 @@ class DosTextReader {
  public:
   // Longest piece of a line, its line feed included.
   static constexpr std::size_t kPieceLimit = 78;
+  // Bytes read from the file at a time.
+  static constexpr std::size_t kFillSize = 1 << 16;
 
   explicit DosTextReader(platform::ReadableFile& file) : file_(file) {}
 
@@ -29,9 +31,11 @@ class DosTextReader {
   // The next translated byte, or -1 at the end.
   int next_byte();
   int raw_byte();
+  // Reads the next bytes into the buffer; false at the end or on an error.
+  bool fill();
 
   platform::ReadableFile& file_;
-  char buffer_[4096];
+  char buffer_[kFillSize];
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   int held_ = -1;  // a raw byte looked at after a CR and not yet used

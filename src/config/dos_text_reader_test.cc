@@ -44,10 +44,11 @@ TEST(DosTextReader, Pieces) {
 }
 
 TEST(DosTextReader, CrLfSplitAcrossReadBuffers) {
-  // The reader fills 4096 bytes at a time; the CR ends the first fill.
+  // The CR ends the reader's first fill.
+  constexpr std::size_t kFill = DosTextReader::kFillSize;
   std::string bytes;
-  while (bytes.size() + 10 < 4095) bytes += "abcdefghi\n";
-  bytes += std::string(4095 - bytes.size(), 'k');
+  while (bytes.size() + 10 < kFill - 1) bytes += "abcdefghi\n";
+  bytes += std::string(kFill - 1 - bytes.size(), 'k');
   bytes += "\r\nlast\n";
   std::vector<std::string> pieces = pieces_of(bytes);
   ASSERT_GE(pieces.size(), 2u);
@@ -55,6 +56,25 @@ TEST(DosTextReader, CrLfSplitAcrossReadBuffers) {
   std::string before = pieces[pieces.size() - 2];
   EXPECT_EQ(before.back(), '\n');
   EXPECT_EQ(before.find('\r'), std::string::npos);
+}
+
+TEST(DosTextReader, LineAcrossReadBuffersIsCutAt78) {
+  // Short lines end 6 bytes before the first fill does; the long line runs
+  // on into the second fill, and so does a CR LF of a later line.
+  constexpr std::size_t kFill = DosTextReader::kFillSize;
+  const std::size_t short_lines = (kFill - 6) / 10;
+  std::string bytes(kFill - 6 - short_lines * 10, '\n');
+  const std::size_t blank_lines = bytes.size();
+  for (std::size_t i = 0; i < short_lines; ++i) bytes += "abcdefghi\n";
+  const std::string line = std::string(6, 'x') + std::string(94, 'y');
+  bytes += line + "\r\nend";
+  std::vector<std::string> pieces = pieces_of(bytes);
+  const std::size_t before = blank_lines + short_lines;
+  ASSERT_EQ(pieces.size(), before + 3u);
+  EXPECT_EQ(pieces[before - 1], "abcdefghi\n");
+  EXPECT_EQ(pieces[before], line.substr(0, 78));
+  EXPECT_EQ(pieces[before + 1], line.substr(78) + "\n");
+  EXPECT_EQ(pieces[before + 2], "end");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "config/read_configuration.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "config/dos_text_reader.h"
 #include "config/parse_number.h"
@@ -12,27 +14,28 @@ namespace brivalto {
 namespace {
 
 constexpr std::size_t kKeywordLimit = 20;
+// Entries room is made for at most before the file is read.
+constexpr std::int64_t kIgnoreReserveLimit = 1 << 20;
 
 enum class Keyword { kPath, kPeriod, kOutbound, kInbound, kBbs, kIgnore, kMaximum, kUnknown };
 
 // Only A to Z fold: the file is code page 437, where other letters are
 // not what a locale would take them for.
-std::string fold(std::string_view word) {
-  std::string folded(word);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return folded;
-}
-
 Keyword keyword_of(std::string_view word) {
-  std::string folded = fold(word);
-  if (folded == "pfad") return Keyword::kPath;
-  if (folded == "zeitraum") return Keyword::kPeriod;
-  if (folded == "outbound") return Keyword::kOutbound;
-  if (folded == "inbound") return Keyword::kInbound;
-  if (folded == "bbs") return Keyword::kBbs;
-  if (folded == "ignore") return Keyword::kIgnore;
-  if (folded == "maximal") return Keyword::kMaximum;
+  static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
+      {"pfad", Keyword::kPath},       {"zeitraum", Keyword::kPeriod}, {"outbound", Keyword::kOutbound},
+      {"inbound", Keyword::kInbound}, {"bbs", Keyword::kBbs},         {"ignore", Keyword::kIgnore},
+      {"maximal", Keyword::kMaximum},
+  };
+  char folded[kKeywordLimit];  // every line has a word: no heap string for it
+  if (word.size() > sizeof folded) return Keyword::kUnknown;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view key(folded, word.size());
+  for (const auto& [name, keyword] : kKeywords)
+    if (key == name) return keyword;
   return Keyword::kUnknown;
 }
 
@@ -68,6 +71,13 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
   }
   DosTextReader reader(file);
   console.write(text::kReadingConfig);
+  // Growing the ignore list by doubling would copy it and touch about twice
+  // its memory. Each entry takes at least the six bytes of its keyword, so
+  // the file's size bounds the count; reserved room never used is never
+  // touched either.
+  if (std::int64_t size = file.size(); size > 0)
+    settings.ignore_list.reserve(
+        static_cast<std::size_t>(std::min<std::int64_t>(size / 6 + 1, kIgnoreReserveLimit)));
 
   Seen seen;
   std::string piece;
@@ -113,7 +123,7 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
         echo(console, text::kEchoBbs, settings.bbs_name);
         break;
       case Keyword::kIgnore:
-        settings.ignore_list.push_back(cut(value, kIgnoreEntryLimit));
+        settings.ignore_list.emplace_back(value.substr(0, kIgnoreEntryLimit));
         break;
       case Keyword::kMaximum:
         settings.maximum = parse_number(value);

@@ -1,7 +1,8 @@
 #include "stats/history_record.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "stats/decimal.h"
 
 namespace brivalto {
 
@@ -45,15 +46,14 @@ void decode_history_record(const unsigned char* bytes, HistoryRecord& r) {
 
 AddressText format_address(const HistoryRecord& record) {
   AddressText text;
-  char* const end = text.bytes + sizeof text.bytes;
-  char* at = std::to_chars(text.bytes, end, record.zone).ptr;
+  char* at = put_decimal(text.bytes, record.zone);
   *at++ = ':';
-  at = std::to_chars(at, end, record.net).ptr;
+  at = put_decimal(at, record.net);
   *at++ = '/';
-  at = std::to_chars(at, end, record.node).ptr;
+  at = put_decimal(at, record.node);
   if (record.point != 0) {
     *at++ = '.';
-    at = std::to_chars(at, end, record.point).ptr;
+    at = put_decimal(at, record.point);
   }
   text.size = static_cast<std::size_t>(at - text.bytes);
   return text;

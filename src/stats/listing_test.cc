@@ -50,7 +50,8 @@ TEST(Listing, IgnoreAndAgeTests) {
     Settings settings;
     settings.period = static_cast<std::int16_t>(c.period);
     settings.ignore_list = c.ignore;
-    EXPECT_EQ(Listing(settings, kToday).lists(c.record), c.listed) << c.what;
+    EXPECT_EQ(Listing(settings, kToday).lists(c.record, format_address(c.record).view()), c.listed)
+        << c.what;
   }
 }
 
@@ -70,9 +71,9 @@ TEST(Listing, LongIgnoreListHidesExactlyItsEntries) {
     for (int node = 0; node < 1000; ++node) {
       HistoryRecord r = call_on(2026, 12, 20, node);
       r.net = static_cast<std::int16_t>(net);
-      if (listing.lists(r) != (node % 2 == 1)) ++wrong;
+      if (listing.lists(r, format_address(r).view()) != (node % 2 == 1)) ++wrong;
       r.point = 1;  // a point of an ignored node is listed
-      if (!listing.lists(r)) ++wrong;
+      if (!listing.lists(r, format_address(r).view())) ++wrong;
     }
   }
   EXPECT_EQ(wrong, 0);

@@ -1,12 +1,13 @@
 #include "stats/screen_layout.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "config/settings.h"
+#include "stats/decimal.h"
 #include "texts.h"
 
 namespace brivalto {
@@ -111,161 +112,212 @@ constexpr std::size_t kTitleGap = kInner - 1 - kBbsNameLimit - kTitleWidth - kDa
 // The footer's signature stands this many places from the right border.
 constexpr std::size_t kSignatureGap = 2;
 
-void append(std::string& s, std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces) s += piece;
+// Fixed bytes put together at compile time from the named pieces above.
+struct Joined {
+  char bytes[64] = {};
+  std::size_t size = 0;
+  constexpr operator std::string_view() const { return {bytes, size}; }
+};
+
+constexpr Joined join(std::initializer_list<std::string_view> pieces) {
+  Joined joined;
+  for (std::string_view piece : pieces)
+    for (char c : piece) joined.bytes[joined.size++] = c;
+  return joined;
 }
 
-void repeat(std::string& s, char c, std::size_t n) { s.append(n, c); }
+constexpr std::string_view kBlanks = "                                                                            ";
+static_assert(kBlanks.size() == kInner);
+constexpr std::string_view blanks(std::size_t n) { return kBlanks.substr(0, n); }
 
 // Every box line but the top one ends in the shadow.
-void shadow_end(std::string& s) { append(s, {kBlack, kFullBlock, kReset, kEnd}); }
+constexpr Joined kShadowEnd = join({kBlack, kFullBlock, kReset, kEnd});
+constexpr Joined kBorderColours = join({kBlue, kBold, kOnBlue});
 
-// "%02d": at least two digits; a negative value keeps its sign unpadded.
-void two_digits(std::string& s, int value) {
-  if (value >= 0 && value < 10) {
-    s += '0';
-    s += static_cast<char>('0' + value);
-    return;
+// Writes bytes one after another into room the caller has made: a call row
+// is built for every call listed, so nothing here allocates.
+class Put {
+ public:
+  explicit Put(char* at) : at_(at) {}
+  char* at() const { return at_; }
+
+  Put& operator<<(std::string_view bytes) {
+    std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+    return *this;
   }
-  char digits[12];
-  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  s.append(digits, end);
-}
-
-// "%*ld": right-aligned in at least `width` places.
-void right_aligned(std::string& s, long value, std::size_t width) {
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  std::size_t length = static_cast<std::size_t>(end - digits);
-  if (length < width) repeat(s, ' ', width - length);
-  s.append(digits, length);
-}
-
-// Left-aligned in exactly `width` places: cut or filled with blanks.
-void left_aligned(std::string& s, std::string_view text, std::size_t width) {
-  text = text.substr(0, width);
-  s += text;
-  repeat(s, ' ', width - text.size());
-}
-
-// The remote side chose the name: no control byte of it may reach a
-// caller's terminal.
-void shown_name(std::string& s, std::string_view name, std::size_t width) {
-  name = name.substr(0, width);
-  for (char c : name) {
-    unsigned char b = static_cast<unsigned char>(c);
-    s += b < 0x20 || b == 0x7F ? '?' : c;
+  Put& operator<<(char c) {
+    *at_++ = c;
+    return *this;
   }
-  repeat(s, ' ', width - name.size());
+  void repeat(char c, std::size_t n) {
+    std::memset(at_, c, n);
+    at_ += n;
+  }
+
+  // "%02d": at least two digits; a negative value keeps its sign unpadded.
+  void two_digits(int value) {
+    if (value >= 0 && value < 100) {
+      *at_++ = static_cast<char>('0' + value / 10);
+      *at_++ = static_cast<char>('0' + value % 10);
+    } else {
+      at_ = put_decimal(at_, value);
+    }
+  }
+
+  // "%*ld": right-aligned in at least `width` places.
+  void right_aligned(long value, std::size_t width) {
+    std::size_t length = decimal_length(value);
+    if (length < width) repeat(' ', width - length);
+    at_ = put_decimal(at_, value, length);
+  }
+
+  // Left-aligned in exactly `width` places: cut or filled with blanks.
+  void left_aligned(std::string_view text, std::size_t width) {
+    text = text.substr(0, width);
+    *this << text;
+    repeat(' ', width - text.size());
+  }
+
+  // The remote side chose the name: no control byte of it may reach a
+  // caller's terminal. The field is copied whole, blanks after the name.
+  // The check runs over a whole multiple of 16 bytes so that the compiler
+  // can do it 16 bytes at a time.
+  template <std::size_t width>
+  void shown_name(std::string_view name) {
+    char field[(width + 15) / 16 * 16];
+    std::memset(field, ' ', sizeof field);
+    name = name.substr(0, width);
+    std::memcpy(field, name.data(), name.size());
+    for (char& c : field) {
+      unsigned char b = static_cast<unsigned char>(c);
+      c = b < 0x20 || b == 0x7F ? '?' : c;
+    }
+    std::memcpy(at_, field, width);
+    at_ += width;
+  }
+
+ private:
+  char* at_;
+};
+
+// Room for a line: its visible places, each fixed sequence of it and every
+// number at its widest fit easily.
+constexpr std::size_t kLineRoom = 512;
+
+// Appends to `s` what `build` puts, in at most `lines` times kLineRoom bytes.
+template <std::size_t lines, typename Build>
+void append(std::string& s, Build build) {
+  char room[lines * kLineRoom];
+  Put put(room);
+  build(put);
+  s.append(room, static_cast<std::size_t>(put.at() - room));
 }
 
-void divider(std::string& s, char left, char joint, char right) {
-  append(s, {kBlue, kBold, kOnBlue});
-  s += left;
+void divider(Put& put, char left, char joint, char right) {
+  put << kBorderColours << left;
   for (std::size_t i = 0; i < kColumnCount; ++i) {
-    if (i > 0) s += joint;
-    repeat(s, kHorizontal, kColumns[i].width);
+    if (i > 0) put << joint;
+    put.repeat(kHorizontal, kColumns[i].width);
   }
-  s += right;
-  shadow_end(s);
+  put << right << kShadowEnd;
 }
 
 }  // namespace
 
 std::string screen_header(Direction direction, std::string_view bbs_name, const Date& today) {
-  std::string s;
-  append(s, {kCls});
-  append(s, {kReset, kBlue, kBold, kOnBlue});
-  s += kTopLeft;
-  repeat(s, kHorizontal, kInner);
-  s += kTopRight;
-  append(s, {kOnBlack, kBlack, kLowerHalf, kReset, kEnd});
+  // Five lines, the title line with the BBS name.
+  std::string s(5 * kLineRoom + bbs_name.size(), '\0');
+  Put put(s.data());
+  put << kCls;
+  put << kReset << kBorderColours << kTopLeft;
+  put.repeat(kHorizontal, kInner);
+  put << kTopRight << kOnBlack << kBlack << kLowerHalf << kReset << kEnd;
 
-  append(s, {kReset, kBlue, kBold, kOnBlue, kVertical, kReset, kYellow, kOnBlue, kBold, " ",
-             bbs_name});
-  append(s, {kReset, kYellow, kOnBlue, kBold, screen_title(direction)});
+  put << kReset << kBorderColours << kVertical << kReset << kYellow << kOnBlue << kBold << " "
+      << bbs_name;
+  put << kReset << kYellow << kOnBlue << kBold << screen_title(direction);
   // A name longer than the configuration allows widens the line.
-  repeat(s, ' ', kTitleGap + kBbsNameLimit - std::min(bbs_name.size(), kBbsNameLimit));
+  put << blanks(kTitleGap + kBbsNameLimit - std::min(bbs_name.size(), kBbsNameLimit));
   int year = today.year % 100;
   if (year < 0) year += 100;
-  append(s, {kReset, kBold, kWhite, kOnBlue});
-  two_digits(s, today.day);
-  s += '.';
-  two_digits(s, today.month);
-  s += '.';
-  two_digits(s, year);
-  append(s, {kBlue, kBold, kOnBlue, " ", kVertical});
-  shadow_end(s);
+  put << kReset << kBold << kWhite << kOnBlue;
+  put.two_digits(today.day);
+  put << '.';
+  put.two_digits(today.month);
+  put << '.';
+  put.two_digits(year);
+  put << kBorderColours << " " << kVertical << kShadowEnd;
 
-  divider(s, kTeeRight, kTeeDown, kTeeLeft);
+  divider(put, kTeeRight, kTeeDown, kTeeLeft);
 
-  append(s, {kBlue, kBold, kOnBlue, kVertical});
+  put << kBorderColours << kVertical;
   for (const Column& column : kColumns) {
-    append(s, {kReset, kCyan, kOnBlue, column.head, kBold, kBlue, kOnBlue});
-    repeat(s, ' ', column.width - column.head.size());
-    s += kVertical;
+    put << kReset << kCyan << kOnBlue << column.head << kBold << kBlue << kOnBlue
+        << blanks(column.width - column.head.size()) << kVertical;
   }
-  shadow_end(s);
+  put << kShadowEnd;
 
-  divider(s, kTeeRight, kTeeUp, kTeeLeft);
+  divider(put, kTeeRight, kTeeUp, kTeeLeft);
+  s.resize(static_cast<std::size_t>(put.at() - s.data()));
   return s;
 }
 
-void screen_call_row(const HistoryRecord& r, std::string& s) {
-  append(s, {kReset, kBold, kBlue, kOnBlue, kVertical, kReset, kWhite, kOnBlue});
-  two_digits(s, r.day);
-  s += '.';
-  two_digits(s, r.month);
-  repeat(s, ' ', gap_after(kDate));
-  two_digits(s, r.hour);
-  s += ':';
-  two_digits(s, r.minute);
-  repeat(s, ' ', gap_after(kTime));
-
-  append(s, {kBold});
-  shown_name(s, r.name, kColumns[kName].field);
-  append(s, {kReset, kWhite, kOnBlue});
-  repeat(s, ' ', gap_after(kName));
-  left_aligned(s, format_address(r).view(), kColumns[kAddress].field);
-  repeat(s, ' ', gap_after(kAddress));
-
-  append(s, {kBold});
-  right_aligned(s, r.duration / 60, kColumns[kDuration].field);
-  repeat(s, ' ', gap_after(kDuration));
-  right_aligned(s, r.bytes_sent / 1024, kColumns[kSent].field);
-  append(s, {" ", kReset, kWhite, kOnBlue, text::kKilobytes});
-  repeat(s, ' ', gap_after(kSent));
-  append(s, {kBold});
-  right_aligned(s, r.bytes_received / 1024, kColumns[kReceived].field);
-  append(s, {" ", kReset, kWhite, kOnBlue, text::kKilobytes});
-  repeat(s, ' ', gap_after(kReceived));
-
-  append(s, {kBlue, kBold, kVertical});
-  shadow_end(s);
+void screen_call_row(const HistoryRecord& r, std::string_view address, std::string& s) {
+  // The fixed bytes between the values, each put together once.
+  static constexpr Joined kStart =
+      join({kReset, kBold, kBlue, kOnBlue, kVertical, kReset, kWhite, kOnBlue});
+  static constexpr Joined kAfterName = join({kReset, kWhite, kOnBlue, blanks(gap_after(kName))});
+  static constexpr Joined kAfterAddress = join({blanks(gap_after(kAddress)), kBold});
+  static constexpr Joined kSentUnit =
+      join({" ", kReset, kWhite, kOnBlue, text::kKilobytes, blanks(gap_after(kSent)), kBold});
+  static constexpr Joined kReceivedUnit = join({" ", kReset, kWhite, kOnBlue, text::kKilobytes,
+                                                blanks(gap_after(kReceived)), kBlue, kBold,
+                                                kVertical, kShadowEnd});
+  append<1>(s, [&](Put& put) {
+    put << kStart;
+    put.two_digits(r.day);
+    put << '.';
+    put.two_digits(r.month);
+    put << blanks(gap_after(kDate));
+    put.two_digits(r.hour);
+    put << ':';
+    put.two_digits(r.minute);
+    put << blanks(gap_after(kTime)) << kBold;
+    put.shown_name<kColumns[kName].field>(r.name);
+    put << kAfterName;
+    put.left_aligned(address, kColumns[kAddress].field);
+    put << kAfterAddress;
+    put.right_aligned(r.duration / 60, kColumns[kDuration].field);
+    put << blanks(gap_after(kDuration));
+    put.right_aligned(r.bytes_sent / 1024, kColumns[kSent].field);
+    put << kSentUnit;
+    put.right_aligned(r.bytes_received / 1024, kColumns[kReceived].field);
+    put << kReceivedUnit;
+  });
 }
 
 std::string screen_empty_row() {
   std::string s;
-  append(s, {kBlue, kBold, kOnBlue, kVertical});
-  repeat(s, ' ', kInner);
-  s += kVertical;
-  shadow_end(s);
+  append<1>(s, [](Put& put) {
+    put << kBorderColours << kVertical << blanks(kInner) << kVertical << kShadowEnd;
+  });
   return s;
 }
 
 std::string screen_footer() {
   std::string s;
-  append(s, {kBlue, kBold, kOnBlue});
-  s += kBottomLeft;
-  repeat(s, kHorizontal, kInner - text::kFooterSignature.size() - kSignatureGap);
-  s += text::kFooterSignature;
-  repeat(s, kHorizontal, kSignatureGap);
-  s += kBottomRight;
-  shadow_end(s);
-  // The shadow under the box, one place to the right of it.
-  append(s, {kBlack, kBold, " "});
-  repeat(s, kUpperHalf, kInner + 2);
-  append(s, {kReset, kEnd});
+  append<2>(s, [](Put& put) {
+    put << kBorderColours << kBottomLeft;
+    put.repeat(kHorizontal, kInner - text::kFooterSignature.size() - kSignatureGap);
+    put << text::kFooterSignature;
+    put.repeat(kHorizontal, kSignatureGap);
+    put << kBottomRight << kShadowEnd;
+    // The shadow under the box, one place to the right of it.
+    put << kBlack << kBold << " ";
+    put.repeat(kUpperHalf, kInner + 2);
+    put << kReset << kEnd;
+  });
   return s;
 }
 

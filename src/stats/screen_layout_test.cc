@@ -41,8 +41,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 const std::string kShadow = ESC "30m" "\xDB" ESC "0m" "\r\n";
 
 std::string row_of(const Call& call) {
+  HistoryRecord record = testing::decoded(call);
   std::string row;
-  screen_call_row(testing::decoded(call), row);
+  screen_call_row(record, format_address(record).view(), row);
   return row;
 }
 

@@ -12,7 +12,8 @@ namespace brivalto {
 
 namespace {
 
-// Rows are handed to the screen file in batches of about this many bytes.
+// Rows are handed to the screen file in batches of about this many bytes:
+// large enough that the file writes them without copying.
 constexpr std::size_t kRowBatch = std::size_t{1} << 16;
 
 void say(Console& console, std::string_view label, const std::string& path) {
@@ -45,14 +46,15 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
     return false;
   }
 
-  out.write(screen_header(direction, settings.bbs_name, today));
+  // Rows go out in batches that begin with what came before them.
+  std::string batch = screen_header(direction, settings.bbs_name, today);
   calls.position(settings.maximum);
   int rows = 0;
-  std::string batch;
   HistoryRecord record;
   while (calls.next(record)) {
-    if (!listing.lists(record)) continue;
-    screen_call_row(record, batch);
+    const AddressText address = format_address(record);
+    if (!listing.lists(record, address.view())) continue;
+    screen_call_row(record, address.view(), batch);
     ++rows;
     if (batch.size() >= kRowBatch) {
       out.write(batch);

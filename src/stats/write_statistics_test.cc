@@ -115,8 +115,9 @@ TEST(WriteStatistics, ScreenIsHeaderRowsFillingAndFooter) {
   Written w = write_outgoing(calls, settings);
   ASSERT_TRUE(w.ok);
   auto row = [](const Call& c) {
+    HistoryRecord record = testing::decoded(c);
     std::string text;
-    screen_call_row(testing::decoded(c), text);
+    screen_call_row(record, format_address(record).view(), text);
     return text;
   };
   std::string expected = screen_header(Direction::kOutgoing, "Box", kToday) + row(calls[2]) + row(calls[3]);
