@@ -54,41 +54,44 @@ int DosTextReader::next_byte() {
   return b;
 }
 
-bool DosTextReader::next_piece(std::string& piece) {
-  piece.clear();
-  while (piece.size() < kPieceLimit) {
-    // Bytes that stand for themselves, and a line end within the buffer,
-    // are taken from the buffer in one go; a Ctrl-Z, a CR at the end of the
-    // buffer and a refill go byte by byte below.
-    if (held_ < 0 && !ended_) {
-      const char* from = buffer_ + position_;
-      std::size_t n = 0;
-      std::size_t most = std::min(kPieceLimit - piece.size(), length_ - position_);
-      for (std::uint64_t word; n + 8 <= most; n += 8) {
-        std::memcpy(&word, from + n, 8);
-        if (has_control_byte(word)) break;
-      }
-      while (n < most && !is_special(from[n])) ++n;
-      piece.append(from, n);
-      position_ += n;
-      if (piece.size() == kPieceLimit) break;
-      if (n < most && from[n] == '\n') {
-        piece += '\n';
-        ++position_;
-        break;
-      }
-      if (n < most && from[n] == '\r' && position_ + 1 < length_ && from[n + 1] == '\n') {
-        piece += '\n';
-        position_ += 2;
-        break;
-      }
-    }
+bool DosTextReader::piece_in_buffer(std::string_view& piece) {
+  if (held_ >= 0 || ended_) return false;
+  char* const from = buffer_ + position_;
+  const std::size_t most = std::min(kPieceLimit, length_ - position_);
+  std::size_t n = 0;
+  for (std::uint64_t word; n + 8 <= most; n += 8) {
+    std::memcpy(&word, from + n, 8);
+    if (has_control_byte(word)) break;
+  }
+  while (n < most && !is_special(from[n])) ++n;
+  std::size_t taken = n;
+  if (n == kPieceLimit) {
+    // A long line: it goes on in the next piece.
+  } else if (n < most && from[n] == '\n') {
+    taken = ++n;
+  } else if (n < most && from[n] == '\r' && position_ + n + 1 < length_ && from[n + 1] == '\n') {
+    from[n] = '\n';  // CR LF arrives as LF: the CR's place takes it
+    ++n;
+    taken = n + 1;
+  } else {
+    return false;
+  }
+  piece = std::string_view(from, n);
+  position_ += taken;
+  return true;
+}
+
+bool DosTextReader::next_piece(std::string_view& piece) {
+  if (piece_in_buffer(piece)) return true;
+  scratch_.clear();
+  while (scratch_.size() < kPieceLimit) {
     int b = next_byte();
     if (b < 0) break;
-    piece += static_cast<char>(b);
+    scratch_ += static_cast<char>(b);
     if (b == '\n') break;
   }
-  return !piece.empty();
+  piece = scratch_;
+  return !scratch_.empty();
 }
 
 }  // namespace brivalto

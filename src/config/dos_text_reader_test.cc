@@ -16,8 +16,8 @@ std::vector<std::string> pieces_of(const std::string& bytes) {
   EXPECT_TRUE(file.open(dir / "f", platform::ReadableFile::Accept::kAnyButDirectory));
   DosTextReader reader(file);
   std::vector<std::string> pieces;
-  std::string piece;
-  while (reader.next_piece(piece)) pieces.push_back(piece);
+  std::string_view piece;
+  while (reader.next_piece(piece)) pieces.emplace_back(piece);
   EXPECT_FALSE(reader.failed());
   return pieces;
 }
@@ -31,6 +31,7 @@ TEST(DosTextReader, Pieces) {
       {"a\r\nb", {"a\n", "b"}},
       {"a\rb\r", {"a\rb\r"}},
       {"\r\r\n", {"\r\n"}},
+      {"a\rb\r\nc\r\n", {"a\rb\n", "c\n"}},
       {"a\x1A\nb\n", {"a"}},
       {"\x1A" "a\n", {}},
       {"a\r\x1A" "b", {"a\r"}},

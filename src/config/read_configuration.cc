@@ -21,21 +21,22 @@ enum class Keyword { kPath, kPeriod, kOutbound, kInbound, kBbs, kIgnore, kMaximu
 
 // Only A to Z fold: the file is code page 437, where other letters are
 // not what a locale would take them for.
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Every line has a word: it is compared in place, letter by letter, with
+// the keywords of its length.
 Keyword keyword_of(std::string_view word) {
   static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
       {"pfad", Keyword::kPath},       {"zeitraum", Keyword::kPeriod}, {"outbound", Keyword::kOutbound},
       {"inbound", Keyword::kInbound}, {"bbs", Keyword::kBbs},         {"ignore", Keyword::kIgnore},
       {"maximal", Keyword::kMaximum},
   };
-  char folded[kKeywordLimit];  // every line has a word: no heap string for it
-  if (word.size() > sizeof folded) return Keyword::kUnknown;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const auto& [name, keyword] : kKeywords) {
+    if (name.size() != word.size()) continue;
+    std::size_t i = 0;
+    while (i < word.size() && fold(word[i]) == name[i]) ++i;
+    if (i == word.size()) return keyword;
   }
-  const std::string_view key(folded, word.size());
-  for (const auto& [name, keyword] : kKeywords)
-    if (key == name) return keyword;
   return Keyword::kUnknown;
 }
 
@@ -80,7 +81,7 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
         static_cast<std::size_t>(std::min<std::int64_t>(size / 6 + 1, kIgnoreReserveLimit)));
 
   Seen seen;
-  std::string piece;
+  std::string_view piece;
   while (reader.next_piece(piece)) {
     char first = piece.front();
     if (first == ';' || first == ' ' || first == '\n') continue;

@@ -158,18 +158,17 @@ class Put {
   // "%02d": at least two digits; a negative value keeps its sign unpadded.
   void two_digits(int value) {
     if (value >= 0 && value < 100) {
-      *at_++ = static_cast<char>('0' + value / 10);
-      *at_++ = static_cast<char>('0' + value % 10);
+      std::memcpy(at_, decimal_detail::kPairs + 2 * value, 2);
+      at_ += 2;
     } else {
       at_ = put_decimal(at_, value);
     }
   }
 
   // "%*ld": right-aligned in at least `width` places.
-  void right_aligned(long value, std::size_t width) {
-    std::size_t length = decimal_length(value);
-    if (length < width) repeat(' ', width - length);
-    at_ = put_decimal(at_, value, length);
+  template <std::size_t width>
+  void right_aligned(long value) {
+    at_ = put_right_aligned<width>(at_, value);
   }
 
   // Left-aligned in exactly `width` places: cut or filled with blanks.
@@ -288,11 +287,11 @@ void screen_call_row(const HistoryRecord& r, std::string_view address, std::stri
     put << kAfterName;
     put.left_aligned(address, kColumns[kAddress].field);
     put << kAfterAddress;
-    put.right_aligned(r.duration / 60, kColumns[kDuration].field);
+    put.right_aligned<kColumns[kDuration].field>(r.duration / 60);
     put << blanks(gap_after(kDuration));
-    put.right_aligned(r.bytes_sent / 1024, kColumns[kSent].field);
+    put.right_aligned<kColumns[kSent].field>(r.bytes_sent / 1024);
     put << kSentUnit;
-    put.right_aligned(r.bytes_received / 1024, kColumns[kReceived].field);
+    put.right_aligned<kColumns[kReceived].field>(r.bytes_received / 1024);
     put << kReceivedUnit;
   });
 }
