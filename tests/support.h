@@ -70,6 +70,9 @@ struct ProcessOptions {
   bool without_stderr = false;
   // Set in the tool's environment; an empty value unsets the variable.
   std::vector<std::pair<std::string, std::string>> environment = {};
+  // Standard output on a raw pseudo-terminal, as an operator's console has
+  // it, instead of a pipe; the bytes read back are the bytes written.
+  bool stdout_on_terminal = false;
 };
 
 // The built brivalto, started with `arguments` (standard input from

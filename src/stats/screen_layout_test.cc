@@ -166,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                 ESC "1m" "ABCDEFGHIJKLMNOPQRSTU" ESC "0m", false},
         RowCase{"ControlBytesInName", with(typical_call(), [](Call& c) { c.name = std::string("A\x1b[2J\0\x7F\xE1", 8); }),
                 ESC "1m" "A?[2J??\xE1" + n_of(13, ' ') + ESC "0m", false},
+        // Below a blank and DEL are control bytes; the upper half is code page 437 text.
+        RowCase{"NameByteBoundaries", with(typical_call(), [](Call& c) { c.name = "\x01\x1F\x20\x7E\x7F\x80\xFF"; }),
+                ESC "1m" "?? ~?\x80\xFF" + n_of(14, ' ') + ESC "0m", false},
         RowCase{"AddressCutTo18", with(typical_call(), [](Call& c) { c.zone = -32768; c.net = -32768; c.node = -32768; c.point = -32768; }),
                 "  -32768:-32768/-327" ESC "1m", false},
         RowCase{"PointZero", with(typical_call(), [](Call& c) { c.point = 0; }), "  2:240/5" + n_of(11, ' ') + ESC "1m", false},
