@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_bytes(dir + "/outbound.his", history);
 
   CapturedConsole console;
-  fuzz::check(write_statistics(Direction::kOutgoing, settings, today, Listing(settings, today), console),
-              "run succeeds");
+  fuzz::check(
+      write_statistics(Direction::kOutgoing, settings, today, Listing(settings, today), console),
+      "run succeeds");
   const std::string screen = fuzz::read_bytes(settings.outbound_screen);
 
   for (char c : screen) {

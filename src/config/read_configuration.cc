@@ -27,8 +27,9 @@ char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a
 // the keywords of its length.
 Keyword keyword_of(std::string_view word) {
   static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
-      {"pfad", Keyword::kPath},       {"zeitraum", Keyword::kPeriod}, {"outbound", Keyword::kOutbound},
-      {"inbound", Keyword::kInbound}, {"bbs", Keyword::kBbs},         {"ignore", Keyword::kIgnore},
+      {"pfad", Keyword::kPath},         {"zeitraum", Keyword::kPeriod},
+      {"outbound", Keyword::kOutbound}, {"inbound", Keyword::kInbound},
+      {"bbs", Keyword::kBbs},           {"ignore", Keyword::kIgnore},
       {"maximal", Keyword::kMaximum},
   };
   for (const auto& [name, keyword] : kKeywords) {
@@ -132,7 +133,8 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
         echo_number(console, text::kEchoMaximum, settings.maximum, text::kEchoMaximumUnit);
         break;
       case Keyword::kUnknown:
-        write_joined(console, {text::kUnknownKeyword, word.substr(0, kKeywordLimit), text::kLineEnd});
+        write_joined(console,
+                     {text::kUnknownKeyword, word.substr(0, kKeywordLimit), text::kLineEnd});
         return false;
     }
   }

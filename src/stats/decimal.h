@@ -85,6 +85,16 @@ inline char* put_decimal(char* at, long value) {
   return put_decimal(at, value, decimal_length(value));
 }
 
+// Writes `value` as "%02d" does: at least two digits, a negative value with
+// its sign and unpadded; returns the end.
+inline char* put_two_digits(char* at, int value) {
+  if (value >= 0 && value < 100) {
+    std::memcpy(at, decimal_detail::kPairs + 2 * value, 2);
+    return at + 2;
+  }
+  return put_decimal(at, value);
+}
+
 // Writes `value` as "%*ld" does: right-aligned, blanks before it, in at
 // least `width` places; returns the end.
 template <std::size_t width>

@@ -54,7 +54,8 @@ Listing::Listing(const Settings& settings, const Date& today)
   unsigned slot_bits = 1;
   while ((std::size_t{1} << slot_bits) / 5 * 4 < ignore_list_.size()) ++slot_bits;
   index_bits_ = 1;
-  while (index_bits_ < 32 && (std::uint64_t{1} << index_bits_) <= ignore_list_.size()) ++index_bits_;
+  while (index_bits_ < 32 && (std::uint64_t{1} << index_bits_) <= ignore_list_.size())
+    ++index_bits_;
   slot_shift_ = 64 - slot_bits;
   slots_.assign(std::size_t{1} << slot_bits, 0);
   // Eight filter bits an entry: about one address in ten that is on no

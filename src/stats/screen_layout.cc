@@ -63,12 +63,12 @@ struct Column {
 };
 enum : std::size_t { kDate, kTime, kName, kAddress, kDuration, kSent, kReceived, kColumnCount };
 constexpr Column kColumns[kColumnCount] = {
-    {text::kHeadDate, 6, 0, 5},        // "07.03"
-    {text::kHeadTime, 5, 0, 5},        // "04:09"
+    {text::kHeadDate, 6, 0, 5},  // "07.03"
+    {text::kHeadTime, 5, 0, 5},  // "04:09"
     {text::kHeadName, 21, 0, kNameUsed},
-    {text::kHeadAddress, 15, 1, 18},   // runs on under the duration's head
-    {text::kHeadDuration, 5, 3, 2},    // whole minutes
-    {text::kHeadSent, 9, 1, 5},        // whole kilobytes, then " kB"
+    {text::kHeadAddress, 15, 1, 18},  // runs on under the duration's head
+    {text::kHeadDuration, 5, 3, 2},   // whole minutes
+    {text::kHeadSent, 9, 1, 5},       // whole kilobytes, then " kB"
     {text::kHeadReceived, 9, 1, 5},
 };
 constexpr std::size_t kUnitWidth = 1 + text::kKilobytes.size();
@@ -80,22 +80,25 @@ constexpr std::size_t column_start(std::size_t column) {
 }
 constexpr std::size_t kInner = column_start(kColumnCount) - 1;
 
+// Where a column's value, with its unit, ends in a row that no value widens,
+// and where the next one starts (the right border after the last).
+constexpr std::size_t value_end(std::size_t column) {
+  std::size_t end = column_start(column) + kColumns[column].at + kColumns[column].field;
+  return column == kSent || column == kReceived ? end + kUnitWidth : end;
+}
+constexpr std::size_t next_value_start(std::size_t column) {
+  return column + 1 < kColumnCount ? column_start(column + 1) + kColumns[column + 1].at : kInner;
+}
+
 // Blanks between a column's value and the next one's, or the right border.
 constexpr std::size_t gap_after(std::size_t column) {
-  std::size_t end = column_start(column) + kColumns[column].at + kColumns[column].field;
-  if (column == kSent || column == kReceived) end += kUnitWidth;
-  std::size_t next =
-      column + 1 < kColumnCount ? column_start(column + 1) + kColumns[column + 1].at : kInner;
-  return next - end;
+  return next_value_start(column) - value_end(column);
 }
 
 constexpr bool row_fits_the_columns() {
-  for (std::size_t i = 0; i < kColumnCount; ++i) {
-    if (kColumns[i].head.size() > kColumns[i].width) return false;
-    std::size_t end = column_start(i) + kColumns[i].at + kColumns[i].field;
-    if (end > (i + 1 < kColumnCount ? column_start(i + 1) + kColumns[i + 1].at : kInner))
+  for (std::size_t i = 0; i < kColumnCount; ++i)
+    if (kColumns[i].head.size() > kColumns[i].width || value_end(i) > next_value_start(i))
       return false;
-  }
   return true;
 }
 static_assert(kInner == 76, "an 80-column screen: 78 for the box, 1 for the shadow");
@@ -104,10 +107,10 @@ static_assert(row_fits_the_columns());
 // The title line: a blank, the BBS name, the title, blanks, the date and a
 // blank. Blanks take up what a shorter name leaves, so the border stays put.
 constexpr std::size_t kTitleWidth = 27;
-constexpr std::size_t kDateWidth = 8;  // "05.03.97"
+constexpr std::size_t kTodayWidth = 8;  // "05.03.97"
 static_assert(text::kTitleOutgoing.size() == kTitleWidth &&
               text::kTitleIncoming.size() == kTitleWidth);
-constexpr std::size_t kTitleGap = kInner - 1 - kBbsNameLimit - kTitleWidth - kDateWidth - 1;
+constexpr std::size_t kTitleGap = kInner - 1 - kBbsNameLimit - kTitleWidth - kTodayWidth - 1;
 
 // The footer's signature stands this many places from the right border.
 constexpr std::size_t kSignatureGap = 2;
@@ -126,7 +129,8 @@ constexpr Joined join(std::initializer_list<std::string_view> pieces) {
   return joined;
 }
 
-constexpr std::string_view kBlanks = "                                                                            ";
+constexpr std::string_view kBlanks =
+    "                                                                            ";
 static_assert(kBlanks.size() == kInner);
 constexpr std::string_view blanks(std::size_t n) { return kBlanks.substr(0, n); }
 
@@ -155,15 +159,7 @@ class Put {
     at_ += n;
   }
 
-  // "%02d": at least two digits; a negative value keeps its sign unpadded.
-  void two_digits(int value) {
-    if (value >= 0 && value < 100) {
-      std::memcpy(at_, decimal_detail::kPairs + 2 * value, 2);
-      at_ += 2;
-    } else {
-      at_ = put_decimal(at_, value);
-    }
-  }
+  void two_digits(int value) { at_ = put_two_digits(at_, value); }
 
   // "%*ld": right-aligned in at least `width` places.
   template <std::size_t width>
@@ -270,9 +266,9 @@ void screen_call_row(const HistoryRecord& r, std::string_view address, std::stri
   static constexpr Joined kAfterAddress = join({blanks(gap_after(kAddress)), kBold});
   static constexpr Joined kSentUnit =
       join({" ", kReset, kWhite, kOnBlue, text::kKilobytes, blanks(gap_after(kSent)), kBold});
-  static constexpr Joined kReceivedUnit = join({" ", kReset, kWhite, kOnBlue, text::kKilobytes,
-                                                blanks(gap_after(kReceived)), kBlue, kBold,
-                                                kVertical, kShadowEnd});
+  static constexpr Joined kReceivedUnit =
+      join({" ", kReset, kWhite, kOnBlue, text::kKilobytes, blanks(gap_after(kReceived)), kBlue,
+            kBold, kVertical, kShadowEnd});
   append<1>(s, [&](Put& put) {
     put << kStart;
     put.two_digits(r.day);

@@ -26,8 +26,9 @@ Written write_outgoing(const std::vector<Call>& calls, const Settings& base) {
   settings.mailer_directory = dir.path() + "/";
   settings.outbound_screen = dir / "out.ans";
   CapturedConsole console;
-  Written w{write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday), console),
-            console.text, ""};
+  Written w{
+      write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday), console),
+      console.text, ""};
   if (testing::exists(dir / "out.ans")) w.screen = testing::read_file(dir / "out.ans");
   EXPECT_EQ(testing::list_dir(dir.path()).size(), w.screen.empty() ? 1u : 2u)
       << "no temporary file may stay";
