@@ -102,14 +102,8 @@ char* put_right_aligned(char* at, long value) {
   static_assert(width < 20);
   if (value >= 0 && static_cast<unsigned long>(value) < decimal_detail::kPowers[width]) {
     // What fits its field, as nearly every value does: no length to count.
-    // The digits cannot run past the field's start, and the loop says so.
     std::memset(at, ' ', width);
-    char* digit = at + width;
-    unsigned long magnitude = static_cast<unsigned long>(value);
-    do {
-      *--digit = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0 && digit != at);
+    decimal_detail::digits_before(at + width, static_cast<unsigned long>(value));
     return at + width;
   }
   const std::size_t length = decimal_length(value);
