@@ -13,8 +13,11 @@ namespace brivalto {
 namespace {
 
 // Rows are handed to the screen file in batches of about this many bytes:
-// large enough that the file writes them without copying.
-constexpr std::size_t kRowBatch = std::size_t{1} << 16;
+// large enough that the file writes them without copying, and that the
+// file system sees few writes.
+constexpr std::size_t kRowBatch = std::size_t{1} << 18;
+// Calls looked up together.
+constexpr std::size_t kGroup = 64;
 
 void say(Console& console, std::string_view label, const std::string& path) {
   write_joined(console, {label, path, text::kLineEnd});
@@ -50,15 +53,24 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   std::string batch = screen_header(direction, settings.bbs_name, today);
   calls.position(settings.maximum);
   int rows = 0;
-  HistoryRecord record;
-  while (calls.next(record)) {
-    const AddressText address = format_address(record);
-    if (!listing.lists(record, address.view())) continue;
-    screen_call_row(record, address.view(), batch);
-    ++rows;
-    if (batch.size() >= kRowBatch) {
-      out.write(batch);
-      batch.clear();
+  // Calls are looked up a group at a time: lookups one after another, with
+  // no rows written between them, wait for memory side by side.
+  HistoryRecord group[kGroup];
+  AddressText addresses[kGroup];
+  bool listed[kGroup];
+  for (std::size_t count = kGroup; count == kGroup;) {
+    for (count = 0; count < kGroup && calls.next(group[count]); ++count)
+      addresses[count] = format_address(group[count]);
+    for (std::size_t i = 0; i < count; ++i)
+      listed[i] = listing.lists(group[i], addresses[i].view());
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!listed[i]) continue;
+      screen_call_row(group[i], addresses[i].view(), batch);
+      ++rows;
+      if (batch.size() >= kRowBatch) {
+        out.write(batch);
+        batch.clear();
+      }
     }
   }
   out.write(batch);

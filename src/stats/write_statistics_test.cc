@@ -89,6 +89,8 @@ TEST(WriteStatistics, FillsToFifteenRows) {
   std::vector<Call> mixed = calls_dated(61, 20);  // first + 60
   for (int i = 11; i < 21; ++i) mixed[static_cast<std::size_t>(i)].node = 9;   // ignored
   for (int i = 21; i < 31; ++i) mixed[static_cast<std::size_t>(i)].day = 1;    // too old
+  std::vector<Call> many = calls_dated(201, 20);  // first + 200, every tenth ignored
+  for (std::size_t i = 0; i < many.size(); i += 10) many[i].node = 9;
   const Case cases[] = {
       {"only the first record", calls_dated(1, 20), 50, {0, 15}},
       {"three calls", calls_dated(4, 20), 50, {3, 12}},
@@ -96,6 +98,7 @@ TEST(WriteStatistics, FillsToFifteenRows) {
       {"twenty calls", calls_dated(21, 20), 50, {20, 0}},
       {"maximal 0", calls_dated(21, 20), 0, {0, 15}},
       {"20 of the last 50 dropped", mixed, 50, {30, 0}},
+      {"15 of the last 150 dropped", many, 150, {135, 0}},
   };
   for (const Case& c : cases) {
     settings.maximum = c.maximum;
