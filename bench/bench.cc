@@ -161,10 +161,17 @@ int main(int argc, char** argv) {
     run_once(w.floor_arguments);
   }
 
+  // Tool and floor swap places every round: whichever runs right after the
+  // largest workload finds the file system still busy with it.
   for (int r = 0; r < runs; ++r) {
     for (Workload& w : workloads) {
-      w.tool.push_back(run_once(tool_command(w)));
-      w.floor.push_back(run_once(w.floor_arguments));
+      if (r % 2 == 0) {
+        w.tool.push_back(run_once(tool_command(w)));
+        w.floor.push_back(run_once(w.floor_arguments));
+      } else {
+        w.floor.push_back(run_once(w.floor_arguments));
+        w.tool.push_back(run_once(tool_command(w)));
+      }
     }
   }
 
