@@ -32,6 +32,11 @@ TEST(DosTextReader, Pieces) {
       {"a\rb\r", {"a\rb\r"}},
       {"\r\r\n", {"\r\n"}},
       {"a\rb\r\nc\r\n", {"a\rb\n", "c\n"}},
+      // The same after a first line, once the bytes are in the reader's buffer.
+      {"x\na\rb\r\nc\r\n", {"x\n", "a\rb\n", "c\n"}},
+      {"x\r\na\x1A\nb\n", {"x\n", "a"}},
+      {"x\nabc\x1A" "defghijklmnop\n", {"x\n", "abc"}},
+      {"x\r\na\r", {"x\n", "a\r"}},
       {"a\x1A\nb\n", {"a"}},
       {"\x1A" "a\n", {}},
       {"a\r\x1A" "b", {"a\r"}},
