@@ -1,11 +1,15 @@
-// Whole-process benchmark: the tool on history files of growing length.
+// Whole-process benchmark: the tool against the floor of its durable work.
 //
 //   brivalto-bench [RUNS]
 //
 // Runs the built executable on histories of 100, 10,000 and 1,000,000
-// records with maximal 50, taking turns between the sizes so that they are
-// measured side by side, and prints the median wall time and peak resident
-// memory of each size with its ratio to the smallest.
+// records with maximal 50, and on the largest workload: 1,000,000 records,
+// maximal 32767 and 100,000 ignore lines. Beside each run of the tool it
+// runs brivalto-floor, which only reads the history bytes the tool lists and
+// writes screens of the same sizes with the same syncs and renames. The
+// workloads and the two programs take turns, so that all are measured side
+// by side; it prints medians of wall time, the tool's peak resident memory,
+// and the ratio of the tool's time to the floor's.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -29,42 +33,53 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr long kRecordSize = 102;
+
 struct Sample {
   double seconds;
   long max_rss_kib;
 };
 
-void write_history(const fs::path& path, long records) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::string block;
-  for (long i = 0; i < records; ++i) {
-    brivalto::Call c;
-    c.year = 2026;
-    c.month = static_cast<int>(1 + i % 12);
-    c.day = static_cast<int>(1 + i % 28);
-    c.node = static_cast<int>(i % 1000);
-    c.name = "Bench System " + std::to_string(i % 97);
-    c.bytes_sent = i % 100000;
-    c.bytes_received = i % 70000;
-    block += brivalto::encode_call(c);
-    if (block.size() >= (1u << 20)) {
-      out << block;
-      block.clear();
+struct Workload {
+  std::string name;
+  long records;
+  int maximum;
+  long ignore_lines;
+  fs::path dir;
+  std::vector<std::string> floor_arguments;
+  std::vector<Sample> tool, floor;
+};
+
+// Mostly addresses no generated call has, and the addresses of the first
+// 30 generated calls, so that about one call in a hundred is left out.
+void write_config(const Workload& w) {
+  std::ofstream cfg(w.dir / "bench.cfg", std::ios::binary);
+  cfg << "pfad " << w.dir.string() << "/\r\nzeitraum 32767\r\nmaximal " << w.maximum
+      << "\r\noutbound " << (w.dir / "out.ans").string() << "\r\ninbound "
+      << (w.dir / "in.ans").string() << "\r\nbbs Bench Box\r\n";
+  for (long i = 0; i < w.ignore_lines; ++i) {
+    if (i < 30) {
+      brivalto::Call c = brivalto::generated_call(i);
+      cfg << "ignore " << c.zone << ":" << c.net << "/" << c.node;
+      if (c.point != 0) cfg << "." << c.point;
+      cfg << "\r\n";
+    } else {
+      cfg << "ignore 1:" << 100 + i % 400 << "/" << i / 400 << "\r\n";
     }
   }
-  out << block;
 }
 
-Sample run_once(const fs::path& dir) {
-  std::string exe = BRIVALTO_EXE;
-  std::string config = (dir / "bench.cfg").string();
-  char* argv[] = {exe.data(), const_cast<char*>("-c"), config.data(), nullptr};
+Sample run_once(const std::vector<std::string>& command) {
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ) != 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     std::perror("posix_spawn");
     std::exit(1);
   }
@@ -74,10 +89,31 @@ Sample run_once(const fs::path& dir) {
   auto stop = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "run in %s failed with status %d\n", dir.c_str(), status);
+    std::fprintf(stderr, "%s failed with status %d\n", argv[0], status);
     std::exit(1);
   }
   return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
+}
+
+std::vector<std::string> tool_command(const Workload& w) {
+  return {BRIVALTO_EXE, "-c", (w.dir / "bench.cfg").string()};
+}
+
+// What the floor needs to do the tool's durable work: the bytes of the
+// records listed and the sizes of the screens written.
+std::vector<std::string> floor_command(const Workload& w) {
+  std::vector<std::string> command = {BRIVALTO_FLOOR};
+  for (const char* direction : {"out", "in"}) {
+    fs::path history = w.dir / (std::string(direction) + "bound.his");
+    long after_first = static_cast<long>(fs::file_size(history)) / kRecordSize - 1;
+    long kept = std::clamp<long>(w.maximum, 0, std::max(after_first, 0L));
+    fs::path screen = w.dir / (std::string(direction) + ".floor.ans");
+    long size = static_cast<long>(fs::file_size(w.dir / (std::string(direction) + ".ans")));
+    command.insert(command.end(),
+                   {history.string(), std::to_string((1 + after_first - kept) * kRecordSize),
+                    std::to_string(kept * kRecordSize), screen.string(), std::to_string(size)});
+  }
+  return command;
 }
 
 template <typename T>
@@ -86,52 +122,71 @@ T median(std::vector<T> v) {
   return v[v.size() / 2];
 }
 
+double median_seconds(const std::vector<Sample>& samples) {
+  std::vector<double> t;
+  for (const Sample& s : samples) t.push_back(s.seconds);
+  return median(t);
+}
+
+long median_rss(const std::vector<Sample>& samples) {
+  std::vector<long> m;
+  for (const Sample& s : samples) m.push_back(s.max_rss_kib);
+  return median(m);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 21;
   if (runs < 1) runs = 1;
-  const long sizes[] = {100, 10000, 1000000};
   fs::path root = fs::temp_directory_path() / ("brivalto-bench-" + std::to_string(getpid()));
-  std::vector<fs::path> dirs;
-  for (long size : sizes) {
-    fs::path dir = root / std::to_string(size);
-    fs::create_directories(dir);
-    write_history(dir / "outbound.his", size);
-    write_history(dir / "inbound.his", size);
-    std::ofstream cfg(dir / "bench.cfg", std::ios::binary);
-    cfg << "pfad " << dir.string() << "/\r\nzeitraum 32767\r\nmaximal 50\r\n"
-        << "outbound " << (dir / "out.ans").string() << "\r\ninbound " << (dir / "in.ans").string()
-        << "\r\nbbs Bench Box\r\n";
-    dirs.push_back(dir);
+  std::vector<Workload> workloads = {
+      {"100, maximal 50", 100, 50, 0, {}, {}, {}, {}},
+      {"10,000, maximal 50", 10000, 50, 0, {}, {}, {}, {}},
+      {"1,000,000, maximal 50", 1000000, 50, 0, {}, {}, {}, {}},
+      {"1,000,000, maximal 32767, 100,000 ignored", 1000000, 32767, 100000, {}, {}, {}, {}},
+  };
+  for (std::size_t i = 0; i < workloads.size(); ++i) {
+    Workload& w = workloads[i];
+    w.dir = root / std::to_string(i);
+    fs::create_directories(w.dir);
+    if (!brivalto::write_generated_history((w.dir / "outbound.his").string(), w.records) ||
+        !brivalto::write_generated_history((w.dir / "inbound.his").string(), w.records)) {
+      std::fprintf(stderr, "cannot write the histories in %s\n", w.dir.c_str());
+      return 1;
+    }
+    write_config(w);
+    run_once(tool_command(w));  // warms the page cache and makes the screens
+    w.floor_arguments = floor_command(w);
+    run_once(w.floor_arguments);
   }
 
-  std::vector<std::vector<Sample>> samples(dirs.size());
-  for (const fs::path& dir : dirs) run_once(dir);  // warm the page cache
-  for (int r = 0; r < runs; ++r)
-    for (std::size_t i = 0; i < dirs.size(); ++i) samples[i].push_back(run_once(dirs[i]));
-
-  std::printf("%-10s %14s %14s %10s %10s\n", "records", "median ms", "peak RSS KiB", "time x",
-              "memory x");
-  double base_time = 0;
-  double base_rss = 0;
-  for (std::size_t i = 0; i < dirs.size(); ++i) {
-    std::vector<double> times;
-    std::vector<long> rss;
-    for (const Sample& s : samples[i]) {
-      times.push_back(s.seconds);
-      rss.push_back(s.max_rss_kib);
+  // Tool and floor swap places every round: whichever runs right after the
+  // largest workload finds the file system still busy with it.
+  for (int r = 0; r < runs; ++r) {
+    for (Workload& w : workloads) {
+      if (r % 2 == 0) {
+        w.tool.push_back(run_once(tool_command(w)));
+        w.floor.push_back(run_once(w.floor_arguments));
+      } else {
+        w.floor.push_back(run_once(w.floor_arguments));
+        w.tool.push_back(run_once(tool_command(w)));
+      }
     }
-    double t = median(times);
-    double m = static_cast<double>(median(rss));
-    if (i == 0) {
-      base_time = t;
-      base_rss = m;
-    }
-    std::printf("%-10ld %14.3f %14.0f %10.2f %10.2f\n", sizes[i], t * 1000.0, m, t / base_time,
-                m / base_rss);
   }
-  std::printf("(%d runs per size)\n", runs);
+
+  std::printf("%-42s %9s %9s %10s %13s %7s %9s\n", "records, settings", "tool ms", "floor ms",
+              "tool/floor", "peak RSS KiB", "time x", "memory x");
+  const double base_time = median_seconds(workloads.front().tool);
+  const double base_rss = static_cast<double>(median_rss(workloads.front().tool));
+  for (const Workload& w : workloads) {
+    double tool = median_seconds(w.tool);
+    double floor = median_seconds(w.floor);
+    double rss = static_cast<double>(median_rss(w.tool));
+    std::printf("%-42s %9.2f %9.2f %10.2f %13.0f %7.2f %9.2f\n", w.name.c_str(), tool * 1000.0,
+                floor * 1000.0, tool / floor, rss, tool / base_time, rss / base_rss);
+  }
+  std::printf("(%d runs of each; time x and memory x relative to the first line)\n", runs);
   fs::remove_all(root);
   return 0;
 }

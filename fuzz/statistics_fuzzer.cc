@@ -30,8 +30,14 @@ int reference_rows(const std::string& history, const Settings& settings, const D
   long count = static_cast<long>(records.size());
   long start = count > settings.maximum ? count - settings.maximum : 0;
   int rows = 0;
-  for (long i = start; i < count; ++i)
-    if (is_listed(records[static_cast<std::size_t>(i)], settings, today)) ++rows;
+  for (long i = start; i < count; ++i) {
+    // The ignore list searched entry by entry, against the run's hashed lookup.
+    const HistoryRecord& r = records[static_cast<std::size_t>(i)];
+    bool ignored = false;
+    for (const std::string& entry : settings.ignore_list)
+      ignored = ignored || entry == format_address(r).view();
+    if (!ignored && days_back(today, r.date()) <= settings.period) ++rows;
+  }
   return rows;
 }
 
@@ -56,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_bytes(dir + "/outbound.his", history);
 
   CapturedConsole console;
-  fuzz::check(write_statistics(Direction::kOutgoing, settings, today, console), "run succeeds");
+  fuzz::check(
+      write_statistics(Direction::kOutgoing, settings, today, Listing(settings, today), console),
+      "run succeeds");
   const std::string screen = fuzz::read_bytes(settings.outbound_screen);
 
   for (char c : screen) {

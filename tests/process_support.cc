@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,14 @@ std::vector<std::string> tool_command() { return built_program_command(BRIVALTO_
 RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  int terminal = -1;  // the pseudo-terminal's master side, read in place of the pipe
+  std::string terminal_name;
+  if (options.stdout_on_terminal) {
+    terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+      throw std::runtime_error("no pseudo-terminal");
+    terminal_name = ::ptsname(terminal);
+  }
   std::vector<std::string> command = tool_command();
   command.insert(command.end(), arguments.begin(), arguments.end());
   pid_ = ::fork();
@@ -39,6 +48,18 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
     ::dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_pipe[1], STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
+    if (terminal >= 0) {
+      int slave = ::open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
+      if (slave < 0) ::_exit(122);
+      struct termios raw;
+      if (::tcgetattr(slave, &raw) == 0) {
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+      }
+      ::dup2(slave, STDOUT_FILENO);
+      ::close(slave);
+      ::close(terminal);
+    }
     int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     if (null_fd > STDERR_FILENO) ::close(null_fd);
@@ -72,6 +93,12 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
   ::close(err_pipe[1]);
   out_fd_ = out_pipe[0];
   err_fd_ = err_pipe[0];
+  if (terminal >= 0) {
+    // Reading the master side ends with an error once the tool has closed
+    // the terminal; what it wrote before is read first.
+    ::close(out_fd_);
+    out_fd_ = terminal;
+  }
   if (options.close_stdout || options.stdout_fd >= 0) {
     ::close(out_fd_);
     out_fd_ = -1;

@@ -32,6 +32,9 @@ struct ProcessOptions {
   std::vector<std::pair<std::string, std::string>> environment = {};
   // Standard output goes to this descriptor instead of being collected.
   int stdout_fd = -1;
+  // Standard output on a raw pseudo-terminal, as an operator's console has
+  // it, instead of a pipe; the bytes read back are the bytes written.
+  bool stdout_on_terminal = false;
 };
 
 // The built brivalto, started with `arguments` (standard input from

@@ -1,12 +1,6 @@
 // The executable on a pseudo-terminal, as an operator sees it.
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -16,87 +10,33 @@
 namespace brivalto {
 namespace {
 
-struct TerminalResult {
-  int status = -1;
-  std::string out;
+// The locale variables as given; an empty value leaves a variable unset.
+struct Locale {
+  std::string lc_all, lc_ctype, lang;
 };
 
-// Runs brivalto with its standard output on a raw pseudo-terminal, so that
-// the bytes read back are the bytes written.
-TerminalResult run_on_terminal(const std::vector<std::string>& arguments, const char* lang,
-                               const std::string& cwd) {
-  TerminalResult result;
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return result;
-  std::string slave_name = ::ptsname(master);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    int slave = ::open(slave_name.c_str(), O_RDWR);
-    if (slave < 0) ::_exit(126);
-    struct termios raw;
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    ::dup2(slave, STDOUT_FILENO);
-    ::close(master);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(125);
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_CTYPE");
-    ::setenv("LANG", lang, 1);
-    std::vector<std::string> command = testing::tool_command();
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  // Read until the child has ended and the terminal is drained.
-  for (;;) {
-    struct pollfd p = {master, POLLIN, 0};
-    int ready = ::poll(&p, 1, 200);
-    if (ready > 0 && (p.revents & POLLIN)) {
-      char buffer[4096];
-      ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n > 0) {
-        result.out.append(buffer, static_cast<std::size_t>(n));
-        continue;
-      }
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      // Take what is still buffered.
-      for (;;) {
-        struct pollfd q = {master, POLLIN, 0};
-        if (::poll(&q, 1, 50) <= 0 || !(q.revents & POLLIN)) break;
-        char buffer[4096];
-        ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        result.out.append(buffer, static_cast<std::size_t>(n));
-      }
-      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      break;
-    }
-    if (ready > 0 && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLIN)) {
-      ::waitpid(pid, &status, 0);
-      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      break;
-    }
-  }
-  ::close(master);
-  return result;
+testing::ProcessResult run_on_terminal(const std::vector<std::string>& arguments,
+                                       const Locale& locale, const std::string& cwd) {
+  testing::ProcessOptions options;
+  options.cwd = cwd;
+  options.stdout_on_terminal = true;
+  options.environment = {{"LC_ALL", locale.lc_all}, {"LC_CTYPE", locale.lc_ctype},
+                         {"LANG", locale.lang}};
+  return testing::RunningTool(arguments, options).wait(60);
 }
+
+const std::string kUtf8Help = "standartm\xC3\xA4\xC3\x9Fig BRIVALTO.CFG\r\n";
+const std::string kCp437Help = "standartm\x84\xe1" "ig BRIVALTO.CFG\r\n";
 
 TEST(Terminal, Utf8TerminalGetsTranscodedTextAndAClearedScreen) {
   testing::TempDir dir;
-  TerminalResult help = run_on_terminal({"-h"}, "C.UTF-8", dir.path());
+  testing::ProcessResult help = run_on_terminal({"-h"}, {"", "", "C.UTF-8"}, dir.path());
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.substr(0, 7), "\x1b[2J\x1b[H");
-  EXPECT_NE(help.out.find("standartm\xC3\xA4\xC3\x9Fig BRIVALTO.CFG\r\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find(kUtf8Help), std::string::npos) << help.out;
 
   testing::Mailbox box(dir);
-  TerminalResult run = run_on_terminal({"-c", box.config}, "C.UTF-8", dir.path());
+  testing::ProcessResult run = run_on_terminal({"-c", box.config}, {"", "", "C.UTF-8"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("      \xC3\x96" "ffne:    " + box.outbound_his + "\r\n"), std::string::npos);
   EXPECT_NE(run.out.find("      Schlie\xC3\x9F" "e: "), std::string::npos);
@@ -106,12 +46,45 @@ TEST(Terminal, Utf8TerminalGetsTranscodedTextAndAClearedScreen) {
 
 TEST(Terminal, OtherLocaleGetsCodePage437) {
   testing::TempDir dir;
-  TerminalResult help = run_on_terminal({"-v"}, "C", dir.path());
+  testing::ProcessResult help = run_on_terminal({"-v"}, {"", "", "C"}, dir.path());
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.substr(0, 7), "\x1b[2J\x1b[H");
   EXPECT_NE(help.out.find("Magic: BRIVALTO"), std::string::npos);
-  TerminalResult h = run_on_terminal({"-h"}, "C", dir.path());
-  EXPECT_NE(h.out.find("standartm\x84\xe1" "ig"), std::string::npos);
+  testing::ProcessResult h = run_on_terminal({"-h"}, {"", "", "C"}, dir.path());
+  EXPECT_NE(h.out.find(kCp437Help), std::string::npos);
+}
+
+// The first of LC_ALL, LC_CTYPE and LANG that is set names the locale; one
+// that is not installed still says by its name whether it uses UTF-8.
+// "xx_XX" is a language no system has a locale for.
+TEST(Terminal, LocaleVariablesDecideTheEncoding) {
+  struct Case {
+    const char* what;
+    Locale locale;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"installed UTF-8 in LANG", {"", "", "C.UTF-8"}, true},
+      {"installed C in LANG", {"", "", "C"}, false},
+      {"nothing set", {"", "", ""}, false},
+      {"LC_ALL before LANG", {"C", "", "C.UTF-8"}, false},
+      {"LC_CTYPE before LANG", {"", "C", "C.UTF-8"}, false},
+      {"LC_ALL before LC_CTYPE", {"C.UTF-8", "C", ""}, true},
+      {"uninstalled UTF-8 in LANG", {"", "", "xx_XX.UTF-8"}, true},
+      {"uninstalled, spelt utf8", {"", "", "xx_XX.utf8"}, true},
+      {"uninstalled Latin-1 in LANG", {"", "", "xx_XX.ISO-8859-1"}, false},
+      {"uninstalled UTF-8 in LC_ALL before C in LANG", {"xx_XX.UTF-8", "", "C"}, true},
+      {"uninstalled Latin-1 in LC_ALL before UTF-8", {"xx_XX.ISO-8859-1", "", "C.UTF-8"}, false},
+      {"uninstalled UTF-8 in LC_CTYPE before C in LANG", {"", "xx_XX.UTF-8", "C"}, true},
+      {"uninstalled Latin-1 in LC_CTYPE before UTF-8", {"", "xx_XX.ISO-8859-1", "C.UTF-8"}, false},
+  };
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    testing::ProcessResult help = run_on_terminal({"-h"}, c.locale, dir.path());
+    EXPECT_EQ(help.status, 0) << c.what;
+    EXPECT_NE(help.out.find(c.utf8 ? kUtf8Help : kCp437Help), std::string::npos)
+        << c.what << ": " << help.out;
+  }
 }
 
 }  // namespace

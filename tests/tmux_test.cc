@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/cp437.h"
 #include "gtest/gtest.h"
 #include "process_support.h"
 #include "support.h"
@@ -58,27 +57,37 @@ std::u32string cells(const std::u32string& row, std::size_t from, std::size_t co
 
 std::u32string u32(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
 
+std::string today() { return output_of("date +%d.%m.%y").substr(0, 8); }
+
 TEST(Tmux, ScreenStandsInItsColumns) {
-  if (!have("tmux") || !have("iconv"))
-    GTEST_SKIP() << "tmux or iconv not installed: terminal rendering not checked";
+  if (!have("tmux") || !have("iconv") || !have("timeout"))
+    GTEST_SKIP() << "tmux, iconv or timeout not installed: terminal rendering not checked";
   testing::TempDir dir;
   testing::Mailbox box(dir);
+  // The screen's date is the day of the run: midnight may fall on either side.
+  const std::string day_before = today();
   ASSERT_EQ(testing::run_tool({"-c", box.config}).status, 0);
+  const std::string day_after = today();
   const std::string utf8 = dir / "out.utf8";
   ASSERT_EQ(std::system(("iconv -f CP437 -t UTF-8 " + box.outbound_screen + " > " + utf8).c_str()),
             0);
 
   const std::string socket = dir / "tmux.sock";
-  const std::string tmux = "LANG=C.UTF-8 tmux -u -S " + socket + " -f /dev/null ";
+  // Every tmux command is bounded, so that a stuck server fails the test.
+  const std::string tmux = "LANG=C.UTF-8 timeout 10 tmux -u -S " + socket + " -f /dev/null ";
   ASSERT_EQ(
       std::system((tmux + "new-session -d -x 80 -y 30 -s caller 'cat " + utf8 + "; exec sleep 60'")
                       .c_str()),
       0);
+  // The pane shows the screen once cat has run: look until the shadow line
+  // is there, for at most ten seconds.
   std::vector<std::u32string> grid;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
     grid = grid_of(output_of(tmux + "capture-pane -p -t caller"));
     if (grid.size() > 21 && cells(grid[21], 1, 3) == U"▀▀▀") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::system((tmux + "kill-server 2>/dev/null").c_str());
 
@@ -100,7 +109,9 @@ TEST(Tmux, ScreenStandsInItsColumns) {
 
   // Title line: BBS name, title, date in their columns.
   EXPECT_EQ(cells(grid[1], 2, 8 + 27), u32("Test Box - Abgegangene Mailercalls "));
-  EXPECT_EQ(cells(grid[1], 68, 8), u32(output_of("date +%d.%m.%y").substr(0, 8)));
+  const std::u32string date = cells(grid[1], 68, 8);
+  EXPECT_TRUE(date == u32(day_before) || date == u32(day_after))
+      << day_before << " or " << day_after;
   // Column heads and the first call: date, name and address columns.
   EXPECT_EQ(cells(grid[3], 1, 5), u32("Datum"));
   EXPECT_EQ(cells(grid[3], 14, 4), u32("Name"));

@@ -46,38 +46,8 @@ std::optional<long> count_of(std::string_view text) {
   return count;
 }
 
-// Deterministic calls: same N, same file.
-brivalto::Call generated_call(long i) {
-  brivalto::Call c;
-  c.year = 2026;
-  c.month = static_cast<int>(1 + i % 12);
-  c.day = static_cast<int>(1 + i % 28);
-  c.hour = static_cast<int>(i % 24);
-  c.minute = static_cast<int>(i % 60);
-  c.zone = 2;
-  c.net = static_cast<int>(200 + i % 50);
-  c.node = static_cast<int>(i % 1000);
-  c.point = static_cast<int>(i % 3);
-  c.name = "Generated System " + std::to_string(i % 997);
-  c.duration = static_cast<int>(i % 3600);
-  c.bytes_sent = (i * 7919) % 2000000;
-  c.bytes_received = (i * 104729) % 3000000;
-  return c;
-}
-
 int write_generated(long count, const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::string block;
-  for (long i = 0; i < count && out; ++i) {
-    block += brivalto::encode_call(generated_call(i));
-    if (block.size() >= (1u << 20)) {
-      out << block;
-      block.clear();
-    }
-  }
-  out << block;
-  out.close();
-  return out ? 0 : cannot_write(path);
+  return brivalto::write_generated_history(path, count) ? 0 : cannot_write(path);
 }
 
 int write_from_calls(std::istream& calls, const std::string& path) {

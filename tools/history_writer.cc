@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 namespace brivalto {
 
@@ -45,6 +46,39 @@ std::string encode_calls(const std::vector<Call>& calls) {
   out.reserve(calls.size() * 102);
   for (const Call& c : calls) out += encode_call(c);
   return out;
+}
+
+Call generated_call(long i) {
+  Call c;
+  c.year = 2026;
+  c.month = static_cast<int>(1 + i % 12);
+  c.day = static_cast<int>(1 + i % 28);
+  c.hour = static_cast<int>(i % 24);
+  c.minute = static_cast<int>(i % 60);
+  c.zone = 2;
+  c.net = static_cast<int>(200 + i % 50);
+  c.node = static_cast<int>(i % 1000);
+  c.point = static_cast<int>(i % 3);
+  c.name = "Generated System " + std::to_string(i % 997);
+  c.duration = static_cast<int>(i % 3600);
+  c.bytes_sent = (i * 7919) % 2000000;
+  c.bytes_received = (i * 104729) % 3000000;
+  return c;
+}
+
+bool write_generated_history(const std::string& path, long count) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string block;
+  for (long i = 0; i < count; ++i) {
+    block += encode_call(generated_call(i));
+    if (block.size() >= (1u << 20)) {
+      out << block;
+      block.clear();
+    }
+  }
+  out << block;
+  out.close();
+  return static_cast<bool>(out);
 }
 
 bool parse_call(std::string_view line, Call& call) {

@@ -41,18 +41,14 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
       console.write(text::kDashCWithoutFile);
       return kExitCommandLine;
     case CommandLine::Action::kUnknownParameter:
-      console.write(text::kUnknownParameter);
-      console.write(arguments.front());
-      console.write(text::kLineEnd);
+      write_joined(console, {text::kUnknownParameter, arguments.front(), text::kLineEnd});
       console.write(text::kHelpHint);
       return kExitCommandLine;
     case CommandLine::Action::kRun:
       break;
   }
   if (command_line.config_file_given) {
-    console.write(text::kUsingConfig);
-    console.write(command_line.config_file);
-    console.write(text::kLineEnd);
+    write_joined(console, {text::kUsingConfig, command_line.config_file, text::kLineEnd});
   }
 
   console.write(text::kStarting);

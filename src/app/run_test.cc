@@ -1,6 +1,8 @@
 #include "app/run.h"
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "captured_console.h"
@@ -150,6 +152,44 @@ TEST(Run, NormalRunTranscript) {
   EXPECT_EQ(o.console, expected);
   EXPECT_TRUE(testing::exists(box.outbound_screen));
   EXPECT_TRUE(testing::exists(box.inbound_screen));
+}
+
+// Keeps each write apart, to see where the writes end.
+class WriteByWrite : public Console {
+ public:
+  void write(std::string_view cp437) override { writes.emplace_back(cp437); }
+  void write_error(std::string_view) override {}
+  void clear_screen() override {}
+  std::vector<std::string> writes;
+};
+
+// A log read while the tool runs shows whole lines: every write ends one,
+// but the closing "Konfigurations-Fehler - beendet", which has no line end.
+TEST(Run, EveryWriteEndsALine) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  const std::string unknown = dir / "unbekannt.cfg";
+  testing::write_file(unknown, "pfad x\r\nfarbe blau\r\n");
+  testing::TempDir other;
+  testing::Mailbox no_history(other);
+  std::filesystem::remove(no_history.outbound_his);
+  const std::vector<std::string> runs[] = {
+      {"-c", box.config}, {"-x"}, {"-c", unknown}, {"-c", dir / "fehlt.cfg"}, {"-c", no_history.config},
+  };
+  for (const std::vector<std::string>& arguments : runs) {
+    WriteByWrite console;
+    int status = run(arguments, kToday, console);
+    ASSERT_FALSE(console.writes.empty());
+    for (std::size_t i = 0; i < console.writes.size(); ++i) {
+      const std::string& w = console.writes[i];
+      if (status == 1 && i + 1 == console.writes.size()) {
+        EXPECT_EQ(w, "Konfigurations-Fehler - beendet");
+      } else {
+        EXPECT_TRUE(w.size() >= 2 && w.compare(w.size() - 2, 2, "\r\n") == 0)
+            << arguments.back() << ": write " << i << " \"" << w << "\"";
+      }
+    }
+  }
 }
 
 }  // namespace

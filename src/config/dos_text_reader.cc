@@ -1,10 +1,25 @@
 #include "config/dos_text_reader.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace brivalto {
 
 namespace {
+
 constexpr int kCtrlZ = 0x1A;
+
+// Whether any of the eight bytes of `word` is below 0x20. Line feed, CR and
+// Ctrl-Z all are, so a word without one is taken whole.
+bool has_control_byte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  return ((word - 0x20 * kOnes) & ~word & 0x80 * kOnes) != 0;
 }
+
+bool is_special(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
+
+}  // namespace
 
 int DosTextReader::raw_byte() {
   if (held_ >= 0) {
@@ -12,15 +27,18 @@ int DosTextReader::raw_byte() {
     held_ = -1;
     return b;
   }
-  if (position_ == length_) {
-    if (failed_) return -1;
-    std::int64_t got = file_.read(buffer_, sizeof buffer_);
-    if (got < 0) failed_ = true;
-    if (got <= 0) return -1;
-    position_ = 0;
-    length_ = static_cast<std::size_t>(got);
-  }
+  if (position_ == length_ && !fill()) return -1;
   return static_cast<unsigned char>(buffer_[position_++]);
+}
+
+bool DosTextReader::fill() {
+  if (failed_) return false;
+  std::int64_t got = file_.read(buffer_, sizeof buffer_);
+  if (got < 0) failed_ = true;
+  if (got <= 0) return false;
+  position_ = 0;
+  length_ = static_cast<std::size_t>(got);
+  return true;
 }
 
 int DosTextReader::next_byte() {
@@ -36,15 +54,44 @@ int DosTextReader::next_byte() {
   return b;
 }
 
-bool DosTextReader::next_piece(std::string& piece) {
-  piece.clear();
-  while (piece.size() < kPieceLimit) {
+bool DosTextReader::piece_in_buffer(std::string_view& piece) {
+  if (held_ >= 0 || ended_) return false;
+  char* const from = buffer_ + position_;
+  const std::size_t most = std::min(kPieceLimit, length_ - position_);
+  std::size_t n = 0;
+  for (std::uint64_t word; n + 8 <= most; n += 8) {
+    std::memcpy(&word, from + n, 8);
+    if (has_control_byte(word)) break;
+  }
+  while (n < most && !is_special(from[n])) ++n;
+  std::size_t taken = n;
+  if (n == kPieceLimit) {
+    // A long line: it goes on in the next piece.
+  } else if (n < most && from[n] == '\n') {
+    taken = ++n;
+  } else if (n < most && from[n] == '\r' && position_ + n + 1 < length_ && from[n + 1] == '\n') {
+    from[n] = '\n';  // CR LF arrives as LF: the CR's place takes it
+    ++n;
+    taken = n + 1;
+  } else {
+    return false;
+  }
+  piece = std::string_view(from, n);
+  position_ += taken;
+  return true;
+}
+
+bool DosTextReader::next_piece(std::string_view& piece) {
+  if (piece_in_buffer(piece)) return true;
+  scratch_.clear();
+  while (scratch_.size() < kPieceLimit) {
     int b = next_byte();
     if (b < 0) break;
-    piece += static_cast<char>(b);
+    scratch_ += static_cast<char>(b);
     if (b == '\n') break;
   }
-  return !piece.empty();
+  piece = scratch_;
+  return !scratch_.empty();
 }
 
 }  // namespace brivalto

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -16,25 +17,34 @@ class DosTextReader {
  public:
   // Longest piece of a line, its line feed included.
   static constexpr std::size_t kPieceLimit = 78;
+  // Bytes read from the file at a time.
+  static constexpr std::size_t kFillSize = 1 << 16;
 
   explicit DosTextReader(platform::ReadableFile& file) : file_(file) {}
 
   // Takes the next piece of at most kPieceLimit characters, up to and
-  // including a line feed; a longer line goes on in the next piece.
-  // False at the end of the file or on a read error (see failed()).
-  bool next_piece(std::string& piece);
+  // including a line feed; a longer line goes on in the next piece. The
+  // piece stays valid until the next call. False at the end of the file or
+  // on a read error (see failed()).
+  bool next_piece(std::string_view& piece);
   bool failed() const { return failed_; }
 
  private:
   // The next translated byte, or -1 at the end.
   int next_byte();
   int raw_byte();
+  // Reads the next bytes into the buffer; false at the end or on an error.
+  bool fill();
+  // A piece that lies whole in the buffer, as most do; false otherwise,
+  // with nothing taken.
+  bool piece_in_buffer(std::string_view& piece);
 
   platform::ReadableFile& file_;
-  char buffer_[4096];
+  char buffer_[kFillSize];
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   int held_ = -1;  // a raw byte looked at after a CR and not yet used
+  std::string scratch_;  // a piece put together byte by byte
   bool ended_ = false;
   bool failed_ = false;
 };

@@ -16,8 +16,8 @@ std::vector<std::string> pieces_of(const std::string& bytes) {
   EXPECT_TRUE(file.open(dir / "f", platform::ReadableFile::Accept::kAnyButDirectory));
   DosTextReader reader(file);
   std::vector<std::string> pieces;
-  std::string piece;
-  while (reader.next_piece(piece)) pieces.push_back(piece);
+  std::string_view piece;
+  while (reader.next_piece(piece)) pieces.emplace_back(piece);
   EXPECT_FALSE(reader.failed());
   return pieces;
 }
@@ -31,6 +31,12 @@ TEST(DosTextReader, Pieces) {
       {"a\r\nb", {"a\n", "b"}},
       {"a\rb\r", {"a\rb\r"}},
       {"\r\r\n", {"\r\n"}},
+      {"a\rb\r\nc\r\n", {"a\rb\n", "c\n"}},
+      // The same after a first line, once the bytes are in the reader's buffer.
+      {"x\na\rb\r\nc\r\n", {"x\n", "a\rb\n", "c\n"}},
+      {"x\r\na\x1A\nb\n", {"x\n", "a"}},
+      {"x\nabc\x1A" "defghijklmnop\n", {"x\n", "abc"}},
+      {"x\r\na\r", {"x\n", "a\r"}},
       {"a\x1A\nb\n", {"a"}},
       {"\x1A" "a\n", {}},
       {"a\r\x1A" "b", {"a\r"}},
@@ -44,10 +50,11 @@ TEST(DosTextReader, Pieces) {
 }
 
 TEST(DosTextReader, CrLfSplitAcrossReadBuffers) {
-  // The reader fills 4096 bytes at a time; the CR ends the first fill.
+  // The CR ends the reader's first fill.
+  constexpr std::size_t kFill = DosTextReader::kFillSize;
   std::string bytes;
-  while (bytes.size() + 10 < 4095) bytes += "abcdefghi\n";
-  bytes += std::string(4095 - bytes.size(), 'k');
+  while (bytes.size() + 10 < kFill - 1) bytes += "abcdefghi\n";
+  bytes += std::string(kFill - 1 - bytes.size(), 'k');
   bytes += "\r\nlast\n";
   std::vector<std::string> pieces = pieces_of(bytes);
   ASSERT_GE(pieces.size(), 2u);
@@ -55,6 +62,25 @@ TEST(DosTextReader, CrLfSplitAcrossReadBuffers) {
   std::string before = pieces[pieces.size() - 2];
   EXPECT_EQ(before.back(), '\n');
   EXPECT_EQ(before.find('\r'), std::string::npos);
+}
+
+TEST(DosTextReader, LineAcrossReadBuffersIsCutAt78) {
+  // Short lines end 6 bytes before the first fill does; the long line runs
+  // on into the second fill, and so does a CR LF of a later line.
+  constexpr std::size_t kFill = DosTextReader::kFillSize;
+  const std::size_t short_lines = (kFill - 6) / 10;
+  std::string bytes(kFill - 6 - short_lines * 10, '\n');
+  const std::size_t blank_lines = bytes.size();
+  for (std::size_t i = 0; i < short_lines; ++i) bytes += "abcdefghi\n";
+  const std::string line = std::string(6, 'x') + std::string(94, 'y');
+  bytes += line + "\r\nend";
+  std::vector<std::string> pieces = pieces_of(bytes);
+  const std::size_t before = blank_lines + short_lines;
+  ASSERT_EQ(pieces.size(), before + 3u);
+  EXPECT_EQ(pieces[before - 1], "abcdefghi\n");
+  EXPECT_EQ(pieces[before], line.substr(0, 78));
+  EXPECT_EQ(pieces[before + 1], line.substr(78) + "\n");
+  EXPECT_EQ(pieces[before + 2], "end");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "config/read_configuration.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "config/configuration_hints.h"
 #include "config/dos_text_reader.h"
@@ -14,27 +16,30 @@ namespace brivalto {
 namespace {
 
 constexpr std::size_t kKeywordLimit = 20;
+// Entries room is made for at most before the file is read.
+constexpr std::int64_t kIgnoreReserveLimit = 1 << 20;
 
 enum class Keyword { kPath, kPeriod, kOutbound, kInbound, kBbs, kIgnore, kMaximum, kUnknown };
 
 // Only A to Z fold: the file is code page 437, where other letters are
 // not what a locale would take them for.
-std::string fold(std::string_view word) {
-  std::string folded(word);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return folded;
-}
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Every line has a word: it is compared in place, letter by letter, with
+// the keywords of its length.
 Keyword keyword_of(std::string_view word) {
-  std::string folded = fold(word);
-  if (folded == "pfad") return Keyword::kPath;
-  if (folded == "zeitraum") return Keyword::kPeriod;
-  if (folded == "outbound") return Keyword::kOutbound;
-  if (folded == "inbound") return Keyword::kInbound;
-  if (folded == "bbs") return Keyword::kBbs;
-  if (folded == "ignore") return Keyword::kIgnore;
-  if (folded == "maximal") return Keyword::kMaximum;
+  static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
+      {"pfad", Keyword::kPath},         {"zeitraum", Keyword::kPeriod},
+      {"outbound", Keyword::kOutbound}, {"inbound", Keyword::kInbound},
+      {"bbs", Keyword::kBbs},           {"ignore", Keyword::kIgnore},
+      {"maximal", Keyword::kMaximum},
+  };
+  for (const auto& [name, keyword] : kKeywords) {
+    if (name.size() != word.size()) continue;
+    std::size_t i = 0;
+    while (i < word.size() && fold(word[i]) == name[i]) ++i;
+    if (i == word.size()) return keyword;
+  }
   return Keyword::kUnknown;
 }
 
@@ -43,22 +48,16 @@ std::string cut(std::string_view value, std::size_t limit) {
 }
 
 void echo(Console& console, std::string_view label, std::string_view value) {
-  console.write(label);
-  console.write(value);
-  console.write(text::kLineEnd);
+  write_joined(console, {label, value, text::kLineEnd});
 }
 
 void echo_number(Console& console, std::string_view label, int value, std::string_view unit) {
-  console.write(label);
-  console.write(std::to_string(value));
-  console.write(unit);
+  write_joined(console, {label, std::to_string(value), unit});
 }
 
 void report_unreadable(Console& console, const std::string& file_name, platform::Failure failure) {
-  console.write(text::kConfigOpenFailed);
-  console.write(text::kConfigOpenFailedIndent);
-  console.write(file_name);
-  console.write(text::kConfigOpenFailedEnd);
+  write_joined(console, {text::kConfigOpenFailed, text::kConfigOpenFailedIndent, file_name,
+                         text::kConfigOpenFailedEnd});
   report_failure(console, failure, file_name);
 }
 
@@ -71,9 +70,7 @@ std::string_view known_before_tab(std::string_view word) {
 
 void report_unknown_keyword(Console& console, std::string_view word, std::size_t line,
                             std::size_t column) {
-  console.write(text::kUnknownKeyword);
-  console.write(word.substr(0, kKeywordLimit));
-  console.write(text::kLineEnd);
+  write_joined(console, {text::kUnknownKeyword, word.substr(0, kKeywordLimit), text::kLineEnd});
   std::string reason(text::kReasonUnknownKeyword);
   reason += std::to_string(line);
   if (column > 1) {
@@ -100,9 +97,16 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
   }
   DosTextReader reader(file);
   console.write(text::kReadingConfig);
+  // Growing the ignore list by doubling would copy it and touch about twice
+  // its memory. Each entry takes at least the six bytes of its keyword, so
+  // the file's size bounds the count; reserved room never used is never
+  // touched either.
+  if (std::int64_t size = file.size(); size > 0)
+    settings.ignore_list.reserve(
+        static_cast<std::size_t>(std::min<std::int64_t>(size / 6 + 1, kIgnoreReserveLimit)));
 
   Seen seen;
-  std::string piece;
+  std::string_view piece;
   // Where the piece stands in the file as an editor shows it: a piece cut
   // off at the limit goes on in the same line.
   std::size_t line_number = 0;
@@ -166,7 +170,7 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
         hint_bbs_name(console, line_number, value);
         break;
       case Keyword::kIgnore:
-        settings.ignore_list.push_back(cut(value, kIgnoreEntryLimit));
+        settings.ignore_list.emplace_back(value.substr(0, kIgnoreEntryLimit));
         hint_ignore_entry(console, line_number, value);
         break;
       case Keyword::kMaximum:
@@ -187,9 +191,8 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
     return false;
   }
 
-  console.write(text::kIgnoreCount);
-  console.write(std::to_string(settings.ignore_list.size()));
-  console.write(text::kIgnoreCountUnit);
+  write_joined(console, {text::kIgnoreCount, std::to_string(settings.ignore_list.size()),
+                         text::kIgnoreCountUnit});
 
   struct Required {
     bool present;

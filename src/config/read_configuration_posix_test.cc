@@ -1,4 +1,9 @@
 // Reading the configuration where only a POSIX system can make a read fail.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "captured_console.h"
@@ -13,6 +18,13 @@ TEST(ReadConfiguration, ReadErrorIsAFailureNotAShortFile) {
   // Opening works, but reading the process's own unmapped first page fails.
   const std::string path = "/proc/self/mem";
   if (!testing::exists(path)) GTEST_SKIP() << "no " << path << " to fail a read";
+  // Some systems refuse to open it at all, or let its first page be read.
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) GTEST_SKIP() << path << " cannot be opened here: " << std::strerror(errno);
+  char byte;
+  ssize_t got = ::read(fd, &byte, 1);
+  ::close(fd);
+  if (got >= 0) GTEST_SKIP() << "reading " << path << " does not fail here";
   Settings settings;
   CapturedConsole console;
   EXPECT_FALSE(read_configuration(path, settings, console));

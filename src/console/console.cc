@@ -1,10 +1,18 @@
 #include "console/console.h"
 
+#include <string>
+
 #include "console/cp437.h"
 #include "platform/platform.h"
 #include "texts.h"
 
 namespace brivalto {
+
+void write_joined(Console& console, std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (std::string_view piece : pieces) joined += piece;
+  console.write(joined);
+}
 
 StandardStreams::StandardStreams() : terminal_(platform::stdout_is_terminal()) {
   bool error_terminal = platform::stderr_is_terminal();

@@ -5,6 +5,7 @@
 #ifndef BRIVALTO_CONSOLE_CONSOLE_H_
 #define BRIVALTO_CONSOLE_CONSOLE_H_
 
+#include <initializer_list>
 #include <string_view>
 
 namespace brivalto {
@@ -21,6 +22,10 @@ class Console {
   // Clears the whole screen where there is one to clear.
   virtual void clear_screen() = 0;
 };
+
+// Writes the pieces of a message with one write: a log that is read while
+// the tool runs never shows half a line.
+void write_joined(Console& console, std::initializer_list<std::string_view> pieces);
 
 // Standard output for messages, standard error for explanations. Bytes go
 // out unchanged to a pipe or a file, so scripts and logs get code page 437;

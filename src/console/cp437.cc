@@ -37,11 +37,11 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace
-
 char32_t cp437_to_unicode(unsigned char byte) {
   return byte < 0x80 ? byte : kUpperHalf[byte - 0x80];
 }
+
+}  // namespace
 
 std::string cp437_to_utf8(std::string_view cp437) {
   std::string out;

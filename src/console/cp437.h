@@ -7,12 +7,9 @@
 
 namespace brivalto {
 
-// The Unicode code point of a code page 437 byte. Bytes below 0x80 are
-// taken as ASCII, control characters included: on a terminal they must keep
-// their effect (line ends, escape sequences), not turn into pictures.
-char32_t cp437_to_unicode(unsigned char byte);
-
-// Transcodes code page 437 text to UTF-8.
+// Transcodes code page 437 text to UTF-8. Bytes below 0x80 are taken as
+// ASCII, control characters included: on a terminal they must keep their
+// effect (line ends, escape sequences), not turn into pictures.
 std::string cp437_to_utf8(std::string_view cp437);
 
 }  // namespace brivalto

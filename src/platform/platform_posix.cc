@@ -526,10 +526,19 @@ bool ReplacingFile::open(const std::string& path, const std::vector<std::string>
 }
 
 void ReplacingFile::write(std::string_view bytes) {
+  constexpr std::size_t kBufferSize = 1u << 16;
   State& s = *state_;
   if (s.fd < 0 || s.failed) return;
+  // A large piece with nothing pending goes out as it is, not copied first.
+  if (s.buffer.empty() && bytes.size() >= kBufferSize) {
+    if (!write_all(s.fd, bytes.data(), bytes.size())) {
+      s.failed = true;
+      s.failure = failure_of(errno);
+    }
+    return;
+  }
   s.buffer.append(bytes);
-  if (s.buffer.size() >= (1u << 16)) s.flush();
+  if (s.buffer.size() >= kBufferSize) s.flush();
 }
 
 bool ReplacingFile::commit() {

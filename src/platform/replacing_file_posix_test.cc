@@ -61,6 +61,25 @@ TEST(ReplacingFile, ReplacedFileKeepsItsModeAndOwner) {
   EXPECT_NE(after.st_ino, before.st_ino) << "content must arrive by rename";
 }
 
+TEST(ReplacingFile, ReplacedFileKeepsAnotherUsersOwnerAndGroup) {
+  // Only root may give a file away; a screen kept for another user is what
+  // the check is about.
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: cannot make a file owned by another user";
+  constexpr uid_t kOwner = 12345;
+  constexpr gid_t kGroup = 23456;
+  TempDir dir;
+  write_file(dir / "s.ans", "alt");
+  ASSERT_EQ(::chown((dir / "s.ans").c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(::chmod((dir / "s.ans").c_str(), 0640), 0);
+  ASSERT_TRUE(replace(dir / "s.ans", "neu"));
+  struct stat after;
+  ASSERT_EQ(::stat((dir / "s.ans").c_str(), &after), 0);
+  EXPECT_EQ(read_file(dir / "s.ans"), "neu");
+  EXPECT_EQ(after.st_uid, kOwner);
+  EXPECT_EQ(after.st_gid, kGroup);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
 TEST(ReplacingFile, SymbolicLinkIsKeptAndItsTargetReplaced) {
   TempDir dir;
   ::mkdir((dir / "real").c_str(), 0755);

@@ -43,7 +43,7 @@ bool HistoryFile::next(HistoryRecord& record) {
       return false;
     }
   }
-  record = decode_history_record(block_.data() + block_at_);
+  decode_history_record(block_.data() + block_at_, record);
   block_at_ += kHistoryRecordSize;
   --remaining_;
   return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "stats/decimal.h"
+
 namespace brivalto {
 
 namespace {
@@ -21,6 +23,11 @@ std::int32_t read32(const unsigned char* p) {
 
 HistoryRecord decode_history_record(const unsigned char* bytes) {
   HistoryRecord r;
+  decode_history_record(bytes, r);
+  return r;
+}
+
+void decode_history_record(const unsigned char* bytes, HistoryRecord& r) {
   r.year = read16(bytes + 0);
   r.month = read16(bytes + 2);
   r.day = read16(bytes + 4);
@@ -35,13 +42,20 @@ HistoryRecord decode_history_record(const unsigned char* bytes) {
   r.duration = read16(bytes + 90);
   r.bytes_received = read32(bytes + 92);
   r.bytes_sent = read32(bytes + 96);
-  return r;
 }
 
-std::string format_address(const HistoryRecord& record) {
-  std::string text = std::to_string(record.zone) + ":" + std::to_string(record.net) + "/" +
-                     std::to_string(record.node);
-  if (record.point != 0) text += "." + std::to_string(record.point);
+AddressText format_address(const HistoryRecord& record) {
+  AddressText text;
+  char* at = put_decimal(text.bytes, record.zone);
+  *at++ = ':';
+  at = put_decimal(at, record.net);
+  *at++ = '/';
+  at = put_decimal(at, record.node);
+  if (record.point != 0) {
+    *at++ = '.';
+    at = put_decimal(at, record.point);
+  }
+  text.size = static_cast<std::size_t>(at - text.bytes);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "date.h"
 
@@ -35,10 +36,20 @@ struct HistoryRecord {
 
 // Decodes 102 little-endian bytes.
 HistoryRecord decode_history_record(const unsigned char* bytes);
+// The same into an existing record, whose name keeps its storage: a run
+// decodes every record into one.
+void decode_history_record(const unsigned char* bytes, HistoryRecord& record);
+
+// An address text, held without a heap string: one is formed per record.
+struct AddressText {
+  char bytes[27];  // the longest: -32768:-32768/-32768.-32768
+  std::size_t size = 0;
+  std::string_view view() const { return {bytes, size}; }
+};
 
 // The FidoNet address as zone:net/node, with .point only when it is not 0;
 // each number in signed decimal.
-std::string format_address(const HistoryRecord& record);
+AddressText format_address(const HistoryRecord& record);
 
 }  // namespace brivalto
 

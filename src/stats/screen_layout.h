@@ -17,8 +17,9 @@ inline constexpr int kMinimumRows = 15;
 
 // Clear screen, box top, title line with BBS name and date, column heads.
 std::string screen_header(Direction direction, std::string_view bbs_name, const Date& today);
-// One listed call. Numbers wider than their fields widen the row.
-std::string screen_call_row(const HistoryRecord& record);
+// Appends one listed call to `out`; `address` is format_address(record).
+// Numbers wider than their fields widen the row.
+void screen_call_row(const HistoryRecord& record, std::string_view address, std::string& out);
 std::string screen_empty_row();
 // Box bottom with the signature, and the shadow under the box.
 std::string screen_footer();

@@ -40,6 +40,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 const std::string kShadow = ESC "30m" "\xDB" ESC "0m" "\r\n";
 
+std::string row_of(const Call& call) {
+  HistoryRecord record = testing::decoded(call);
+  std::string row;
+  screen_call_row(record, format_address(record).view(), row);
+  return row;
+}
+
 TEST(ScreenLayout, HeaderBlockByteForByte) {
   const std::string expected =
       ESC "2J"
@@ -116,7 +123,7 @@ TEST(ScreenLayout, CallRowByteForByte) {
       "    0 " ESC "0m" ESC "37m" ESC "44m" "kB  "
       ESC "1m" "    1 " ESC "0m" ESC "37m" ESC "44m" "kB" ESC "34m" ESC "1m" "\xB3" ESC "30m" "\xDB"
       ESC "0m" "\r\n";
-  std::string row = screen_call_row(testing::decoded(typical_call()));
+  std::string row = row_of(typical_call());
   EXPECT_EQ(row, expected);
   EXPECT_EQ(visible_columns(row), 79);
 }
@@ -140,7 +147,7 @@ class CallRow : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(CallRow, ShowsTheField) {
   const RowCase& c = GetParam();
-  std::string row = screen_call_row(testing::decoded(c.call));
+  std::string row = row_of(c.call);
   EXPECT_NE(row.find(c.shown), std::string::npos) << row;
   EXPECT_EQ(visible_columns(row) > 79, c.widened) << row;
   EXPECT_GE(visible_columns(row), 79);
@@ -159,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                 ESC "1m" "ABCDEFGHIJKLMNOPQRSTU" ESC "0m", false},
         RowCase{"ControlBytesInName", with(typical_call(), [](Call& c) { c.name = std::string("A\x1b[2J\0\x7F\xE1", 8); }),
                 ESC "1m" "A?[2J??\xE1" + n_of(13, ' ') + ESC "0m", false},
+        // Below a blank and DEL are control bytes; the upper half is code page 437 text.
+        RowCase{"NameByteBoundaries", with(typical_call(), [](Call& c) { c.name = "\x01\x1F\x20\x7E\x7F\x80\xFF"; }),
+                ESC "1m" "?? ~?\x80\xFF" + n_of(14, ' ') + ESC "0m", false},
         RowCase{"AddressCutTo18", with(typical_call(), [](Call& c) { c.zone = -32768; c.net = -32768; c.node = -32768; c.point = -32768; }),
                 "  -32768:-32768/-327" ESC "1m", false},
         RowCase{"PointZero", with(typical_call(), [](Call& c) { c.point = 0; }), "  2:240/5" + n_of(11, ' ') + ESC "1m", false},

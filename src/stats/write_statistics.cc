@@ -5,7 +5,6 @@
 
 #include "console/failure_text.h"
 #include "platform/platform.h"
-#include "stats/days_back.h"
 #include "stats/history_file.h"
 #include "stats/screen_layout.h"
 #include "texts.h"
@@ -14,32 +13,28 @@ namespace brivalto {
 
 namespace {
 
+// Rows are handed to the screen file in batches of about this many bytes:
+// large enough that the file writes them without copying, and that the
+// file system sees few writes.
+constexpr std::size_t kRowBatch = std::size_t{1} << 18;
+// Calls looked up together.
+constexpr std::size_t kGroup = 64;
+
 void say(Console& console, std::string_view label, const std::string& path) {
-  console.write(label);
-  console.write(path);
-  console.write(text::kLineEnd);
+  write_joined(console, {label, path, text::kLineEnd});
 }
 
 }  // namespace
 
-bool is_listed(const HistoryRecord& record, const Settings& settings, const Date& today) {
-  std::string address = format_address(record);
-  for (const std::string& entry : settings.ignore_list)
-    if (entry == address) return false;
-  return days_back(today, record.date()) <= settings.period;
-}
-
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      Console& console) {
+                      const Listing& listing, Console& console) {
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
 
   say(console, text::kOpening, history);
   HistoryFile calls;
   if (!calls.open(history)) {
-    console.write(text::kCannotOpen);
-    console.write(history);
-    console.write(text::kCannotOpenEnd);
+    write_joined(console, {text::kCannotOpen, history, text::kCannotOpenEnd});
     report_failure(console, calls.failure(), history);
     return false;
   }
@@ -50,24 +45,38 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
                                                  history_path(settings, Direction::kIncoming)};
   platform::ReplacingFile out;
   if (!out.open(screen, mailer_files)) {
-    console.write(text::kCannotOpen);
-    console.write(screen);
-    console.write(text::kCannotOpenEnd);
+    write_joined(console, {text::kCannotOpen, screen, text::kCannotOpenEnd});
     report_failure(console, out.failure(), screen);
     calls.close();
     say(console, text::kClosingUnindented, history);
     return false;
   }
 
-  out.write(screen_header(direction, settings.bbs_name, today));
+  // Rows go out in batches that begin with what came before them.
+  std::string batch = screen_header(direction, settings.bbs_name, today);
   calls.position(settings.maximum);
   int rows = 0;
-  HistoryRecord record;
-  while (calls.next(record)) {
-    if (!is_listed(record, settings, today)) continue;
-    out.write(screen_call_row(record));
-    ++rows;
+  // Calls are looked up a group at a time: lookups one after another, with
+  // no rows written between them, wait for memory side by side.
+  HistoryRecord group[kGroup];
+  AddressText addresses[kGroup];
+  bool listed[kGroup];
+  for (std::size_t count = kGroup; count == kGroup;) {
+    for (count = 0; count < kGroup && calls.next(group[count]); ++count)
+      addresses[count] = format_address(group[count]);
+    for (std::size_t i = 0; i < count; ++i)
+      listed[i] = listing.lists(group[i], addresses[i].view());
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!listed[i]) continue;
+      screen_call_row(group[i], addresses[i].view(), batch);
+      ++rows;
+      if (batch.size() >= kRowBatch) {
+        out.write(batch);
+        batch.clear();
+      }
+    }
   }
+  out.write(batch);
   say(console, text::kClosing, history);
   calls.close();
 

@@ -6,19 +6,16 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "stats/direction.h"
-#include "stats/history_record.h"
+#include "stats/listing.h"
 
 namespace brivalto {
 
-// Whether a call belongs on the screen: its address is on no ignore entry
-// and it lies no more than the period back.
-bool is_listed(const HistoryRecord& record, const Settings& settings, const Date& today);
-
 // Reads the direction's history file and replaces its screen file with the
-// calls chosen, reporting each file on the console. False after a file
-// failure, whose message has been printed; the old screen is then unchanged.
+// calls `listing` chooses, reporting each file on the console. False after a
+// file failure, whose message has been printed; the old screen is then
+// unchanged.
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      Console& console);
+                      const Listing& listing, Console& console);
 
 }  // namespace brivalto
 

@@ -13,50 +13,6 @@ namespace {
 
 const Date kToday{2026, 12, 20};
 
-HistoryRecord call_on(int year, int month, int day, int node = 5, int point = 0) {
-  HistoryRecord r;
-  r.year = static_cast<std::int16_t>(year);
-  r.month = static_cast<std::int16_t>(month);
-  r.day = static_cast<std::int16_t>(day);
-  r.zone = 2;
-  r.net = 240;
-  r.node = static_cast<std::int16_t>(node);
-  r.point = static_cast<std::int16_t>(point);
-  return r;
-}
-
-TEST(IsListed, IgnoreAndAgeTests) {
-  struct Case {
-    const char* what;
-    HistoryRecord record;
-    std::vector<std::string> ignore;
-    int period;
-    bool listed;
-  };
-  const Case cases[] = {
-      {"today, period 0", call_on(2026, 12, 20), {}, 0, true},
-      {"yesterday, period 0", call_on(2026, 12, 19), {}, 0, false},
-      {"yesterday, period 1", call_on(2026, 12, 19), {}, 1, true},
-      {"two days, period 1", call_on(2026, 12, 18), {}, 1, false},
-      {"week, period 7", call_on(2026, 12, 13), {}, 7, true},
-      {"eight days, period 7", call_on(2026, 12, 12), {}, 7, false},
-      {"future, period 0", call_on(2027, 6, 1), {}, 0, true},
-      {"far future, negative period", call_on(2027, 6, 1), {}, -5, true},
-      {"today, negative period", call_on(2026, 12, 20), {}, -1, false},
-      {"ignored address", call_on(2026, 12, 20), {"2:240/7", "2:240/5"}, 10, false},
-      {"node entry keeps its point", call_on(2026, 12, 20, 5, 3), {"2:240/5"}, 10, true},
-      {"point entry", call_on(2026, 12, 20, 5, 3), {"2:240/5.3"}, 10, false},
-      {"trailing blank hides nothing", call_on(2026, 12, 20), {"2:240/5 "}, 10, true},
-      {"case and spelling must match", call_on(2026, 12, 20), {"2:240/05"}, 10, true},
-  };
-  for (const Case& c : cases) {
-    Settings settings;
-    settings.period = static_cast<std::int16_t>(c.period);
-    settings.ignore_list = c.ignore;
-    EXPECT_EQ(is_listed(c.record, settings, kToday), c.listed) << c.what;
-  }
-}
-
 struct Written {
   bool ok;
   std::string console;
@@ -70,7 +26,9 @@ Written write_outgoing(const std::vector<Call>& calls, const Settings& base) {
   settings.mailer_directory = dir.path() + "/";
   settings.outbound_screen = dir / "out.ans";
   CapturedConsole console;
-  Written w{write_statistics(Direction::kOutgoing, settings, kToday, console), console.text, ""};
+  Written w{
+      write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday), console),
+      console.text, ""};
   if (testing::exists(dir / "out.ans")) w.screen = testing::read_file(dir / "out.ans");
   EXPECT_EQ(testing::list_dir(dir.path()).size(), w.screen.empty() ? 1u : 2u)
       << "no temporary file may stay";
@@ -94,7 +52,12 @@ std::pair<int, int> count_rows(const std::string& screen, const Settings& settin
     } else {
       EXPECT_EQ(empty, 0) << "empty rows come after the calls";
       ++calls;
-      at = body.find("\r\n", at) + 2;
+      std::size_t end = body.find("\r\n", at);
+      if (end == std::string::npos) {
+        ADD_FAILURE() << "a row without CR LF: " << body.substr(at);
+        break;
+      }
+      at = end + 2;
     }
   }
   return {calls, empty};
@@ -126,6 +89,8 @@ TEST(WriteStatistics, FillsToFifteenRows) {
   std::vector<Call> mixed = calls_dated(61, 20);  // first + 60
   for (int i = 11; i < 21; ++i) mixed[static_cast<std::size_t>(i)].node = 9;   // ignored
   for (int i = 21; i < 31; ++i) mixed[static_cast<std::size_t>(i)].day = 1;    // too old
+  std::vector<Call> many = calls_dated(201, 20);  // first + 200, every tenth ignored
+  for (std::size_t i = 0; i < many.size(); i += 10) many[i].node = 9;
   const Case cases[] = {
       {"only the first record", calls_dated(1, 20), 50, {0, 15}},
       {"three calls", calls_dated(4, 20), 50, {3, 12}},
@@ -133,6 +98,7 @@ TEST(WriteStatistics, FillsToFifteenRows) {
       {"twenty calls", calls_dated(21, 20), 50, {20, 0}},
       {"maximal 0", calls_dated(21, 20), 0, {0, 15}},
       {"20 of the last 50 dropped", mixed, 50, {30, 0}},
+      {"15 of the last 150 dropped", many, 150, {135, 0}},
   };
   for (const Case& c : cases) {
     settings.maximum = c.maximum;
@@ -152,7 +118,12 @@ TEST(WriteStatistics, ScreenIsHeaderRowsFillingAndFooter) {
   calls[3].name = "Dritter";
   Written w = write_outgoing(calls, settings);
   ASSERT_TRUE(w.ok);
-  auto row = [](const Call& c) { return screen_call_row(testing::decoded(c)); };
+  auto row = [](const Call& c) {
+    HistoryRecord record = testing::decoded(c);
+    std::string text;
+    screen_call_row(record, format_address(record).view(), text);
+    return text;
+  };
   std::string expected = screen_header(Direction::kOutgoing, "Box", kToday) + row(calls[2]) + row(calls[3]);
   for (int i = 0; i < 13; ++i) expected += screen_empty_row();
   expected += screen_footer();
@@ -172,7 +143,7 @@ TEST(WriteStatistics, FileFailures) {
     Settings s = settings;
     s.mailer_directory = dir / "nirgends/";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, console));
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
     std::string hist = dir / "nirgends/outbound.his";
     EXPECT_EQ(console.text, "      \x99" "ffne:    " + hist + "\r\n!!! Kann Datei " + hist +
                                 " nicht \x94" "ffnen\r\n");
@@ -181,7 +152,7 @@ TEST(WriteStatistics, FileFailures) {
     Settings s = settings;
     s.outbound_screen = dir / "fehlt/out.ans";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, console));
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
     EXPECT_EQ(console.text, open_hist + "      \x99" "ffne:    " + s.outbound_screen +
                                 "\r\n!!! Kann Datei " + s.outbound_screen + " nicht \x94" "ffnen\r\n"
                                 "Schlie\xe1" "e: " + box.outbound_his + "\r\n");
@@ -191,7 +162,7 @@ TEST(WriteStatistics, FileFailures) {
     s.outbound_screen = box.mailer + "./inbound.his";
     CapturedConsole console;
     std::string before = testing::read_file(box.inbound_his);
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, console));
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
     EXPECT_NE(console.text.find("!!! Kann Datei " + s.outbound_screen + " nicht"), std::string::npos);
     EXPECT_EQ(testing::read_file(box.inbound_his), before);
   }
@@ -199,7 +170,7 @@ TEST(WriteStatistics, FileFailures) {
     Settings s = settings;
     s.outbound_screen = "/dev/full";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, console));
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
     EXPECT_EQ(console.text, open_hist + "      \x99" "ffne:    /dev/full\r\n"
                             "      Schlie\xe1" "e: " + box.outbound_his + "\r\n"
                             "      Schlie\xe1" "e: /dev/full\r\n"
