@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "config/read_configuration.h"
 #include "captured_console.h"
+#include "config/read_configuration.h"
 #include "fuzz_support.h"
+#include "oracle.h"
 
 using namespace brivalto;
 
@@ -37,5 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(text->find('\0') == std::string::npos, "no NUL in a value");
     fuzz::check(text->find('\x1A') == std::string::npos, "Ctrl-Z ends the file");
   }
+
+  // The file format read independently gives the same settings and echoes.
+  const fuzz::oracle::Config model =
+      fuzz::oracle::read_config(std::string(reinterpret_cast<const char*>(data), size));
+  fuzz::check(ok == model.ok, "success as the file format implies");
+  fuzz::check_equal(model.console, out, "the echoes and messages the file implies");
+  fuzz::check(settings.mailer_directory == model.path &&
+                  settings.outbound_screen == model.outbound &&
+                  settings.inbound_screen == model.inbound && settings.bbs_name == model.bbs &&
+                  settings.period == model.period && settings.maximum == model.maximum &&
+                  settings.ignore_list == model.ignore,
+              "the settings the file implies");
   return 0;
 }

@@ -7,8 +7,7 @@
 
 #include "captured_console.h"
 #include "fuzz_support.h"
-#include "stats/days_back.h"
-#include "stats/history_record.h"
+#include "oracle.h"
 #include "stats/write_statistics.h"
 
 using namespace brivalto;
@@ -17,28 +16,6 @@ namespace {
 
 std::int16_t take16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
-
-// Rows the whole-file algorithm lists: every record read, the first one
-// dropped, then the last `maximum` of the rest.
-int reference_rows(const std::string& history, const Settings& settings, const Date& today) {
-  std::vector<HistoryRecord> records;
-  for (std::size_t at = 0; at + kHistoryRecordSize <= history.size(); at += kHistoryRecordSize)
-    records.push_back(decode_history_record(reinterpret_cast<const unsigned char*>(history.data() + at)));
-  if (records.empty()) return 0;
-  records.erase(records.begin());
-  long count = static_cast<long>(records.size());
-  long start = count > settings.maximum ? count - settings.maximum : 0;
-  int rows = 0;
-  for (long i = start; i < count; ++i) {
-    // The ignore list searched entry by entry, against the run's hashed lookup.
-    const HistoryRecord& r = records[static_cast<std::size_t>(i)];
-    bool ignored = false;
-    for (const std::string& entry : settings.ignore_list)
-      ignored = ignored || entry == format_address(r).view();
-    if (!ignored && days_back(today, r.date()) <= settings.period) ++rows;
-  }
-  return rows;
 }
 
 }  // namespace
@@ -51,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Today as a clock gives it: a real day of a real month.
   int year_offset = take16(data + 6) % 130;
   if (year_offset < 0) year_offset = -year_offset;
-  Date today{static_cast<std::int16_t>(1970 + year_offset), static_cast<std::int16_t>(1 + data[5] % 12),
+  Date today{static_cast<std::int16_t>(1970 + year_offset),
+             static_cast<std::int16_t>(1 + data[5] % 12),
              static_cast<std::int16_t>(1 + data[4] % 31)};
   settings.bbs_name = "Fuzz Box";
   settings.ignore_list = {"2:240/5", "1:1/1.1"};
@@ -69,16 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (char c : screen) {
     unsigned char b = static_cast<unsigned char>(c);
-    fuzz::check(b >= 0x20 || b == 0x1B || b == '\r' || b == '\n', "no control byte reaches a screen");
+    fuzz::check(b >= 0x20 || b == 0x1B || b == '\r' || b == '\n',
+                "no control byte reaches a screen");
   }
   std::vector<std::string> lines;
-  fuzz::check(fuzz::split_crlf(screen, lines), "every CR is followed by LF and every LF preceded by CR");
+  fuzz::check(fuzz::split_crlf(screen, lines),
+              "every CR is followed by LF and every LF preceded by CR");
   fuzz::check(lines.size() >= 5 + 15 + 2, "at least 15 rows between header and footer");
   const std::size_t rows = lines.size() - 7;
   int call_rows = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int columns = fuzz::visible_columns(i == 0 ? lines[i].substr(4) : lines[i]);  // after ESC[2J
-    bool is_call_row = i >= 5 && i < 5 + rows && lines[i].find("\xB3" "\x1b[0m\x1b[37m") != std::string::npos;
+    bool is_call_row = i >= 5 && i < 5 + rows &&
+                       lines[i].find(
+                           "\xB3"
+                           "\x1b[0m\x1b[37m") != std::string::npos;
     if (is_call_row) {
       ++call_rows;
       fuzz::check(columns >= 79, "a call row covers at least 79 columns");
@@ -86,9 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(columns == 79, "every other line covers exactly 79 columns");
     }
   }
-  fuzz::check(call_rows == reference_rows(history, settings, today),
-              "the rows listed are those of the whole-file algorithm");
+  // The same calls, read and chosen without the system's code.
+  fuzz::oracle::Config config;
+  config.bbs = settings.bbs_name;
+  config.period = settings.period;
+  config.maximum = settings.maximum;
+  config.ignore = settings.ignore_list;
+  const fuzz::oracle::Screen expected =
+      fuzz::oracle::screen(true, history, config, {today.year, today.month, today.day});
+  fuzz::check(call_rows == expected.rows, "the rows listed are those of the whole-file algorithm");
   fuzz::check(rows == static_cast<std::size_t>(call_rows < 15 ? 15 : call_rows),
               "empty rows fill to 15 and no further");
+  fuzz::check_equal(expected.bytes, screen, "every row says what its record holds");
   return 0;
 }

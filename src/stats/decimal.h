@@ -5,6 +5,7 @@
 #define BRIVALTO_STATS_DECIMAL_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace brivalto {
@@ -16,39 +17,37 @@ inline constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// 10^0 to 10^19, every power of ten a 64-bit unsigned long holds.
-inline constexpr unsigned long kPowers[] = {1ul,
-                                            10ul,
-                                            100ul,
-                                            1000ul,
-                                            10000ul,
-                                            100000ul,
-                                            1000000ul,
-                                            10000000ul,
-                                            100000000ul,
-                                            1000000000ul,
-                                            10000000000ul,
-                                            100000000000ul,
-                                            1000000000000ul,
-                                            10000000000000ul,
-                                            100000000000000ul,
-                                            1000000000000000ul,
-                                            10000000000000000ul,
-                                            100000000000000000ul,
-                                            1000000000000000000ul,
-                                            10000000000000000000ul};
-static_assert(sizeof(unsigned long) >= 8 || sizeof(long) < 8,
-              "a long must fit the digits counted here");
+// 10^0 to 10^19, every power of ten 64 bits hold.
+inline constexpr std::uint64_t kPowers[] = {1ull,
+                                            10ull,
+                                            100ull,
+                                            1000ull,
+                                            10000ull,
+                                            100000ull,
+                                            1000000ull,
+                                            10000000ull,
+                                            100000000ull,
+                                            1000000000ull,
+                                            10000000000ull,
+                                            100000000000ull,
+                                            1000000000000ull,
+                                            10000000000000ull,
+                                            100000000000000ull,
+                                            1000000000000000ull,
+                                            10000000000000000ull,
+                                            100000000000000000ull,
+                                            1000000000000000000ull,
+                                            10000000000000000000ull};
 
-inline unsigned long magnitude_of(long value) {
-  return value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+inline std::uint64_t magnitude_of(std::int64_t value) {
+  return value < 0 ? 0ull - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
 // Writes the digits of `magnitude` so that they end at `end`; returns
 // where they start.
-inline char* digits_before(char* end, unsigned long magnitude) {
+inline char* digits_before(char* end, std::uint64_t magnitude) {
   while (magnitude >= 100) {
-    const unsigned long pair = 2 * (magnitude % 100);
+    const std::uint64_t pair = 2 * (magnitude % 100);
     magnitude /= 100;
     *--end = kPairs[pair + 1];
     *--end = kPairs[pair];
@@ -65,8 +64,8 @@ inline char* digits_before(char* end, unsigned long magnitude) {
 }  // namespace decimal_detail
 
 // Characters `value` takes in signed decimal.
-inline std::size_t decimal_length(long value) {
-  const unsigned long magnitude = decimal_detail::magnitude_of(value);
+inline std::size_t decimal_length(std::int64_t value) {
+  const std::uint64_t magnitude = decimal_detail::magnitude_of(value);
   std::size_t digits = 1;
   while (digits < 20 && magnitude >= decimal_detail::kPowers[digits]) ++digits;
   return value < 0 ? digits + 1 : digits;
@@ -74,14 +73,14 @@ inline std::size_t decimal_length(long value) {
 
 // Writes `value` in signed decimal, without leading zeros, as the
 // decimal_length(value) characters at `at`; returns their end.
-inline char* put_decimal(char* at, long value, std::size_t length) {
+inline char* put_decimal(char* at, std::int64_t value, std::size_t length) {
   char* const end = at + length;
   char* start = decimal_detail::digits_before(end, decimal_detail::magnitude_of(value));
   if (value < 0) *--start = '-';
   return end;
 }
 
-inline char* put_decimal(char* at, long value) {
+inline char* put_decimal(char* at, std::int64_t value) {
   return put_decimal(at, value, decimal_length(value));
 }
 
@@ -98,12 +97,12 @@ inline char* put_two_digits(char* at, int value) {
 // Writes `value` as "%*ld" does: right-aligned, blanks before it, in at
 // least `width` places; returns the end.
 template <std::size_t width>
-char* put_right_aligned(char* at, long value) {
+char* put_right_aligned(char* at, std::int64_t value) {
   static_assert(width < 20);
-  if (value >= 0 && static_cast<unsigned long>(value) < decimal_detail::kPowers[width]) {
+  if (value >= 0 && static_cast<std::uint64_t>(value) < decimal_detail::kPowers[width]) {
     // What fits its field, as nearly every value does: no length to count.
     std::memset(at, ' ', width);
-    decimal_detail::digits_before(at + width, static_cast<unsigned long>(value));
+    decimal_detail::digits_before(at + width, static_cast<std::uint64_t>(value));
     return at + width;
   }
   const std::size_t length = decimal_length(value);
