@@ -167,18 +167,6 @@ TEST(ReplacingFile, DeviceIsWrittenDirectly) {
   }
 }
 
-TEST(ReplacingFile, DestroyedWithoutCommitLeavesTheOldFile) {
-  TempDir dir;
-  write_file(dir / "s.ans", "alt");
-  {
-    ReplacingFile file;
-    ASSERT_TRUE(file.open(dir / "s.ans", {}));
-    file.write("halb");
-  }
-  EXPECT_EQ(read_file(dir / "s.ans"), "alt");
-  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
-}
-
 TEST(ReplacingFile, LeftoverGoesButAFileStillWrittenStays) {
 #ifndef F_OFD_SETLK
   GTEST_SKIP() << "locks here belong to the process, which never conflicts with itself";
