@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   brivalto::platform::prepare_process();
   brivalto::Date today = brivalto::platform::local_date_today();
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments = brivalto::platform::command_line_arguments(argc, argv);
   brivalto::StandardStreams console;
   return brivalto::run(arguments, today, console);
 }

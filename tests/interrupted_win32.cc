@@ -1,8 +1,9 @@
 // Started by the Ctrl-C test: prepares the process as the tool does, opens
 // a screen for replacing, writes part of it and then sends itself a console
-// event, as a sysop pressing Ctrl-C or Ctrl-Break would.
+// event, as a sysop pressing Ctrl-C or Ctrl-Break would. With "hold" it
+// waits instead, a run in the middle of writing, until it is killed.
 //
-//   brivalto_interrupted_win32 SCREEN c|break
+//   brivalto_interrupted_win32 SCREEN c|break|hold
 //
 // Exit status 0 or the system's status for an interrupted process when the
 // event ended it; 97 when there was no temporary file to lose, 98 when the
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
   if (!screen.open(argv[1], {})) return 98;
   screen.write("halb geschrieben\r\n");
   if (!temporary_file_exists(argv[1])) return 97;
+  if (std::string(argv[2]) == "hold") {
+    ::Sleep(60000);
+    return 99;
+  }
   DWORD event = std::string(argv[2]) == "break" ? CTRL_BREAK_EVENT : CTRL_C_EVENT;
   // Started without a console of its own, it makes one, so that the event
   // reaches this process and no other.

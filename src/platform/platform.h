@@ -24,6 +24,11 @@ namespace brivalto::platform {
 // as they would have.
 void prepare_process();
 
+// The arguments after the program's name, in the bytes the tool takes text
+// in: on Windows the OEM code page, as paths in the configuration (the C
+// runtime's argv has the ANSI code page); elsewhere as they came.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+
 // Console.
 bool stdout_is_terminal();
 bool stderr_is_terminal();

@@ -10,8 +10,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// windows.h first: bcrypt.h needs its types.
+// windows.h first: bcrypt.h and shellapi.h need its types.
 #include <bcrypt.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <climits>
@@ -49,6 +50,20 @@ std::wstring to_wide(UINT code_page, DWORD flags, std::string_view bytes) {
 }
 
 std::wstring wide_path(const std::string& path) { return to_wide(CP_OEMCP, 0, path); }
+
+// A character the OEM code page lacks becomes '?', which no file name holds,
+// rather than a look-alike that could name another file.
+std::string to_oem(std::wstring_view text) {
+  if (text.empty() || text.size() > INT_MAX) return {};
+  int size = static_cast<int>(text.size());
+  int n = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0,
+                                nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string bytes(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), n, nullptr,
+                        nullptr);
+  return bytes;
+}
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -369,6 +384,63 @@ bool worth_retrying(DWORD error) {
          error == ERROR_USER_MAPPED_FILE;
 }
 
+// Whether a screen that another program held may be free now: an open for
+// deleting, which replacing it needs, gets through.
+bool looks_free(const std::wstring& path) {
+  HANDLE probe = ::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    return error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION;
+  }
+  ::CloseHandle(probe);
+  return true;
+}
+
+constexpr std::size_t kSuffixLength = 24;
+
+// "." + name + "." + suffix + ".tmp", the naming of temporary screen files.
+// The screen's name compares as the file system compares names, without case.
+bool is_temporary_of(std::wstring_view candidate, const std::wstring& name) {
+  const std::size_t length = 1 + name.size() + 1 + kSuffixLength + 4;
+  if (candidate.size() != length || candidate[0] != L'.' || candidate[1 + name.size()] != L'.' ||
+      candidate.substr(length - 4) != L".tmp" ||
+      !same_name(std::wstring(candidate.substr(1, name.size())), name))
+    return false;
+  for (wchar_t c : candidate.substr(2 + name.size(), kSuffixLength))
+    if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
+  return true;
+}
+
+// Removes the temporary files that runs of this screen killed outright left
+// behind. A live run holds its temporary file open for writing, which makes
+// an open that shares nothing fail; one that gets through has found a file
+// nobody writes, and deletes it through that handle, so that nothing opened
+// in between is deleted instead.
+void remove_leftovers(const std::wstring& directory, const std::wstring& name) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileExW((directory + L"." + name + L".*").c_str(), FindExInfoBasic,
+                                     &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  do {
+    if ((found.dwFileAttributes & kNotAFile) || !is_temporary_of(found.cFileName, name)) continue;
+    // The link itself, were a link put there since it was listed.
+    HANDLE file =
+        ::CreateFileW((directory + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    Identity ignored;
+    DWORD attributes = 0;
+    if (::GetFileType(file) == FILE_TYPE_DISK && identity_of(file, ignored, &attributes) &&
+        !(attributes & kNotAFile)) {
+      FILE_DISPOSITION_INFO disposition = {TRUE};
+      ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    ::CloseHandle(file);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
 }  // namespace
 
 void prepare_process() {
@@ -390,6 +462,18 @@ void prepare_process() {
     ::SetStdHandle(which, null_device != INVALID_HANDLE_VALUE ? null_device : nullptr);
   }
   ::SetConsoleCtrlHandler(remove_temporary_files, TRUE);
+}
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  // The wide command line has every character the user typed; argv only
+  // those of the ANSI code page, and in its bytes.
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(to_oem(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
 }
 
 bool stdout_is_terminal() { return is_console(::GetStdHandle(STD_OUTPUT_HANDLE)); }
@@ -553,7 +637,18 @@ bool ReplacingFile::State::move_into_place() {
       error = ::GetLastError();
     }
     if (!worth_retrying(error) || attempt >= kReplaceAttempts) return fail_with(error);
-    ::Sleep(kReplaceRetryMilliseconds);
+    // Held open while the screen is busy, so that a run clearing leftovers
+    // meanwhile does not take it for one (shared for deleting, as the
+    // interrupt handler may). Let go only for the next try, which needs it
+    // unshared: once the screen looks free, or time is up.
+    HANDLE held = ::CreateFileW(temp_path.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    for (;;) {
+      ::Sleep(kReplaceRetryMilliseconds);
+      if (attempt + 1 >= kReplaceAttempts || looks_free(target_path)) break;
+      ++attempt;
+    }
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
   }
 }
 
@@ -688,6 +783,8 @@ bool ReplacingFile::open(const std::string& path, const std::vector<std::string>
   // temporary name would make a new file ".NAME".
   if (name.find(L':') != std::wstring::npos) return s.fail(Failure::kOther);
 
+  remove_leftovers(directory, name);
+
   for (int attempt = 0; attempt < 16 && s.handle == INVALID_HANDLE_VALUE; ++attempt) {
     std::wstring suffix;
     if (!random_suffix(suffix)) return s.fail(Failure::kOther);
@@ -698,6 +795,9 @@ bool ReplacingFile::open(const std::string& path, const std::vector<std::string>
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_OPERATION_ABORTED;
     if (!interrupted) {
+      // Shared for deleting alone, which the interrupt handler does while it
+      // is open. Another run clearing leftovers opens it sharing nothing,
+      // which fails as long as this handle is open.
       handle = ::CreateFileW(s.temp_path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                              CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
       error = ::GetLastError();

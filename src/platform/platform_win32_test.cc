@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -74,6 +75,60 @@ class Holder {
   HANDLE handle_;
   std::thread releaser_;
 };
+
+// A program of the build, which lies beside this test program.
+std::wstring built_program(const wchar_t* name) {
+  std::wstring module(MAX_PATH, L'\0');
+  module.resize(::GetModuleFileNameW(nullptr, module.data(), MAX_PATH));
+  return module.substr(0, module.find_last_of(L"\\/") + 1) + name;
+}
+
+// The interrupted_win32 program, writing a screen in another process and
+// holding its temporary file until it is killed, as a run killed outright
+// (TerminateProcess, a power loss) is. Killed at the latest when it goes.
+class WritingProcess {
+ public:
+  explicit WritingProcess(const std::string& screen) {
+    const std::wstring child = built_program(L"brivalto_interrupted_win32.exe");
+    std::wstring command = L"\"" + child + L"\" \"" + wide(screen) + L"\" hold";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    started_ = ::CreateProcessW(child.c_str(), command.data(), nullptr, nullptr, FALSE,
+                                CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    EXPECT_TRUE(started_) << ::GetLastError();
+    if (!started_) return;
+    ::CloseHandle(process.hThread);
+    process_ = process.hProcess;
+  }
+  ~WritingProcess() {
+    kill();
+    if (started_) ::CloseHandle(process_);
+  }
+  WritingProcess(const WritingProcess&) = delete;
+  WritingProcess& operator=(const WritingProcess&) = delete;
+
+  bool running() const { return started_ && ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+  void kill() {
+    if (!running()) return;
+    ::TerminateProcess(process_, 255);
+    ::WaitForSingleObject(process_, 30000);
+  }
+
+ private:
+  bool started_ = false;
+  HANDLE process_ = nullptr;
+};
+
+// Names of temporary files of the screen s.ans in `directory`.
+std::vector<std::string> temporaries_of_s_ans(const std::string& directory) {
+  std::vector<std::string> found;
+  for (const std::string& name : list_dir(directory))
+    if (std::regex_match(name, std::regex(R"(\.s\.ans\.[0-9a-f]{24}\.tmp)")) &&
+        std::filesystem::is_regular_file(directory + "/" + name))
+      found.push_back(name);
+  return found;
+}
 
 bool replace(const std::string& path, const std::string& content,
              const std::vector<std::string>& protected_paths = {}) {
@@ -232,6 +287,113 @@ TEST(ReplacingFileWin32, ScreenRemovedOrMadeWhileWriting) {
     EXPECT_EQ(read_file(screen), "neu") << existed;
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"}) << existed;
   }
+}
+
+// A run killed outright leaves its hidden temporary file. A later run of the
+// screen removes such files, but none a live run still writes, in another
+// process or in this one, and nothing else of a similar name.
+TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
+  TempDir dir;
+  const std::string screen = dir / "s.ans";
+  write_file(screen, "alt");
+
+  WritingProcess other_process(screen);
+  std::vector<std::string> temporaries;
+  for (int waited_ms = 0; temporaries.empty() && waited_ms < 30000; waited_ms += 10) {
+    ASSERT_TRUE(other_process.running()) << "the writing process ended early";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    temporaries = temporaries_of_s_ans(dir.path());
+  }
+  ASSERT_EQ(temporaries.size(), 1u) << "the writing process made no temporary file";
+  const std::string of_other_process = temporaries[0];
+
+  ReplacingFile live;
+  ASSERT_TRUE(live.open(screen, {}));
+  temporaries = temporaries_of_s_ans(dir.path());
+  ASSERT_EQ(temporaries.size(), 2u);
+  const std::string of_live = temporaries[0] == of_other_process ? temporaries[1] : temporaries[0];
+
+  // As killed runs leave them: written in part, hidden, held by nobody.
+  // The screen's name in other letter case names the same screen.
+  const std::vector<std::string> leftovers = {".s.ans.0123456789abcdef01234567.tmp",
+                                              ".S.Ans.fedcba9876543210fedcba98.tmp"};
+  for (const std::string& name : leftovers) {
+    write_file(dir / name, "halb geschrieben");
+    ASSERT_TRUE(::SetFileAttributesW(wide(dir / name).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  }
+  std::vector<std::string> lookalikes = {
+      ".s.ans.0123456789abcdef0123456.tmp",    // a digit short
+      ".s.ans.0123456789abcdef012345678.tmp",  // a digit more
+      ".s.ans.ABCDEF0123456789ABCDEF01.tmp",   // capital digits
+      ".s.ans.0123456789abcdefg1234567.tmp",   // not a digit
+      ".s.ans.0123456789abcdef01234567.tmp2",
+      ".s.ans.0123456789abcdef01234567",
+      "s.ans.0123456789abcdef01234567.tmp",     // no dot in front
+      ".t.ans.0123456789abcdef01234567.tmp",    // another screen's
+      ".s.ans.s.0123456789abcdef01234567.tmp",  // the screen "s.ans.s"'s
+  };
+  for (const std::string& name : lookalikes) write_file(dir / name, "fremd");
+  const std::string directory = ".s.ans.abcdefabcdefabcdefabcdef.tmp";
+  std::filesystem::create_directory(dir / directory);
+  write_file(dir / (directory + "/inside"), "fremd");
+  lookalikes.push_back(directory);
+
+  {
+    ReplacingFile later;
+    ASSERT_TRUE(later.open(screen, {}));
+    std::vector<std::string> names = list_dir(dir.path());
+    for (const std::string& name : leftovers)
+      EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name << " was left";
+    for (const std::string& name : lookalikes)
+      EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name << " was removed";
+    for (const std::string& name : {of_other_process, of_live})
+      EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << "a live run's " << name;
+    // Its own, the two live runs', the screen and the look-alikes.
+    EXPECT_EQ(names.size(), 3 + 1 + lookalikes.size());
+  }
+
+  // Killed in the middle of writing, it leaves its file as it was.
+  other_process.kill();
+  std::vector<std::string> held = {of_other_process, of_live};
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(temporaries_of_s_ans(dir.path()), held);
+  live.write("neu");
+  ASSERT_TRUE(live.commit());
+  std::vector<std::string> after_kill = temporaries_of_s_ans(dir.path());
+  EXPECT_EQ(after_kill, std::vector<std::string>{of_other_process}) << "the killed run's file";
+
+  ASSERT_TRUE(replace(screen, "neuer"));
+  EXPECT_EQ(read_file(screen), "neuer");
+  std::vector<std::string> expected = lookalikes;
+  expected.push_back("s.ans");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(list_dir(dir.path()), expected);
+  EXPECT_EQ(read_file(dir / (directory + "/inside")), "fremd");
+}
+
+// A run whose screen another program holds waits for it with the new screen
+// complete. A run that clears leftovers meanwhile must not take its file for
+// one.
+TEST(ReplacingFileWin32, RunWaitingForABusyScreenKeepsItsTemporaryFile) {
+  using std::chrono::milliseconds;
+  TempDir dir;
+  const std::string screen = dir / "s.ans";
+  write_file(screen, "alt");
+  ReplacingFile waiting;
+  ASSERT_TRUE(waiting.open(screen, {}));
+  waiting.write("neu");
+  Holder holder(screen, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  holder.release_after(milliseconds(600));
+  std::thread clearing([&] {
+    // Well after the first try to replace, well before the screen is free.
+    std::this_thread::sleep_for(milliseconds(250));
+    ReplacingFile other;
+    EXPECT_TRUE(other.open(screen, {}));
+  });
+  EXPECT_TRUE(waiting.commit());
+  clearing.join();
+  EXPECT_EQ(read_file(screen), "neu");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
 }
 
 TEST(ReplacingFileWin32, MailerFilesAreRefusedInEverySpelling) {
@@ -419,10 +581,7 @@ TEST(PlatformWin32, TodayIsTheLocalCalendarDate) {
 // Ctrl-C and Ctrl-Break end the process; the screen being written must
 // leave no temporary file behind, and the old screen stays.
 TEST(PlatformWin32, InterruptLeavesNoTemporaryFile) {
-  std::wstring module(MAX_PATH, L'\0');
-  module.resize(::GetModuleFileNameW(nullptr, module.data(), MAX_PATH));
-  const std::wstring child =
-      module.substr(0, module.find_last_of(L"\\/") + 1) + L"brivalto_interrupted_win32.exe";
+  const std::wstring child = built_program(L"brivalto_interrupted_win32.exe");
   for (const char* event : {"c", "break"}) {
     TempDir dir;
     write_file(dir / "s.ans", "alt");
