@@ -177,8 +177,10 @@ TEST(ProcessWin32, HistoryBytesThatLookLikeTextControlsAreData) {
     if (platform::local_date_today().day == today.day) break;
   }
   std::string expected = screen_header(Direction::kOutgoing, "Test Box", today);
-  for (std::size_t i = 1; i < calls.size(); ++i)
-    expected += screen_call_row(testing::decoded(calls[i]));
+  for (std::size_t i = 1; i < calls.size(); ++i) {
+    const HistoryRecord record = testing::decoded(calls[i]);
+    screen_call_row(record, format_address(record).view(), expected);
+  }
   for (std::size_t i = calls.size() - 1; i < kMinimumRows; ++i) expected += screen_empty_row();
   expected += screen_footer();
   EXPECT_EQ(screen, expected);

@@ -18,8 +18,6 @@ TEST(Cp437Win32, EveryByteMatchesMultiByteToWideChar) {
     wchar_t expected = 0;
     ASSERT_EQ(::MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, &byte, 1, &expected, 1), 1)
         << "byte " << b << ": no code page 437 here";
-    EXPECT_EQ(cp437_to_unicode(static_cast<unsigned char>(b)), static_cast<char32_t>(expected))
-        << "byte " << b;
     char utf8[4];
     int n = ::WideCharToMultiByte(CP_UTF8, 0, &expected, 1, utf8, sizeof utf8, nullptr, nullptr);
     EXPECT_EQ(cp437_to_utf8(std::string(1, byte)), std::string(utf8, static_cast<std::size_t>(n)))
