@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/platform.h"
+
 namespace brivalto::testing {
 
 TempDir::TempDir() {
@@ -78,6 +80,14 @@ void Mailbox::configure(const std::string& extra, int maximum, int period) {
   write_file(config, "pfad " + mailer + "\r\nzeitraum " + std::to_string(period) + "\r\nmaximal " +
                          std::to_string(maximum) + "\r\noutbound " + outbound_screen +
                          "\r\ninbound " + inbound_screen + "\r\nbbs Test Box\r\n" + extra);
+}
+
+bool replace(const std::string& path, const std::string& content,
+             const std::vector<std::string>& protected_paths) {
+  platform::ReplacingFile file;
+  if (!file.open(path, protected_paths)) return false;
+  file.write(content);
+  return file.commit();
 }
 
 HistoryRecord decoded(const Call& call) {

@@ -50,6 +50,11 @@ struct Mailbox {
 // The record the tool reads back from a call's 102 bytes.
 HistoryRecord decoded(const Call& call);
 
+// Replaces `path` with `content` the way the tool writes a screen; false
+// when the file cannot be opened or the content not committed.
+bool replace(const std::string& path, const std::string& content,
+             const std::vector<std::string>& protected_paths = {});
+
 // A few calls; the first is the record the tool passes over.
 std::vector<Call> sample_calls(int count);
 

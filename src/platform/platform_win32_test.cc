@@ -28,6 +28,7 @@ namespace {
 
 using brivalto::testing::list_dir;
 using brivalto::testing::read_file;
+using brivalto::testing::replace;
 using brivalto::testing::TempDir;
 using brivalto::testing::write_file;
 
@@ -128,14 +129,6 @@ std::vector<std::string> temporaries_of_s_ans(const std::string& directory) {
         std::filesystem::is_regular_file(directory + "/" + name))
       found.push_back(name);
   return found;
-}
-
-bool replace(const std::string& path, const std::string& content,
-             const std::vector<std::string>& protected_paths = {}) {
-  ReplacingFile file;
-  if (!file.open(path, protected_paths)) return false;
-  file.write(content);
-  return file.commit();
 }
 
 TEST(ReplacingFileWin32, TemporaryIsHiddenExclusiveAndBesideTheScreen) {

@@ -17,16 +17,9 @@ namespace {
 using brivalto::testing::exists;
 using brivalto::testing::list_dir;
 using brivalto::testing::read_file;
+using brivalto::testing::replace;
 using brivalto::testing::TempDir;
 using brivalto::testing::write_file;
-
-bool replace(const std::string& path, const std::string& content,
-             const std::vector<std::string>& protected_paths = {}) {
-  ReplacingFile file;
-  if (!file.open(path, protected_paths)) return false;
-  file.write(content);
-  return file.commit();
-}
 
 mode_t mode_of(const std::string& path) {
   struct stat st;
