@@ -1,6 +1,7 @@
-// What the tool needs from the operating system, behind plain functions and
-// two small file classes. Each operating system has its own .cc beside this
-// header (platform_posix.cc, platform_win32.cc); no system state shows here.
+// What the tool needs from the operating system: plain functions, a file to
+// read, and the file-system primitives that replacing_file.h builds on. Each
+// operating system has its own .cc beside this header (platform_posix.cc,
+// platform_win32.cc); no system state shows here.
 #ifndef BRIVALTO_PLATFORM_PLATFORM_H_
 #define BRIVALTO_PLATFORM_PLATFORM_H_
 
@@ -52,8 +53,10 @@ enum class Failure {
   kIsDirectory,
   kNotADirectory,         // a part of the path is a file, not a directory
   kNotRegularFile,        // a device, pipe or socket where a file is needed
-  kMailerFile,            // the screen path names one of the mailer's files
+  kProtected,             // one of the files the caller said are never written
   kFifoWithoutReader,
+  kInUse,                 // another program holds the file open
+  kInvalidName,           // a character or form the system's names cannot take
   kDiskFull,
   kFileTooLarge,          // the file-size limit of the process was reached
   kReadOnlyFileSystem,
@@ -61,7 +64,21 @@ enum class Failure {
   kNameTooLong,
   kLinkLoop,
   kNoName,                // an empty path, or one that ends in a separator
+  kExists,                // an exclusive create found the name taken
   kOther,
+};
+
+// A failure with the part of the path at fault, where that is not the path
+// itself: the first missing directory (kNotFound), the file standing where
+// a directory should (kNotADirectory), the directory a file could not be
+// created in (kDirectoryAccessDenied). Found when the call fails, so the
+// words for it need not look at the disk again.
+struct FileFailure {
+  Failure why = Failure::kNone;
+  std::string part;
+
+  bool failed() const { return why != Failure::kNone; }
+  bool operator==(const FileFailure&) const = default;
 };
 
 // A file opened for reading. Closed by close() or on destruction.
@@ -87,49 +104,120 @@ class ReadableFile {
   std::int64_t read(char* buffer, std::size_t n);
   void close();
   // Why the last open or read failed.
-  Failure failure() const;
+  const FileFailure& failure() const;
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
 
-// A file that takes the place of an existing one only when it is complete.
-//
-// The new content goes to a temporary file beside the target, which is
-// renamed over it by commit(). The target keeps its permission bits and,
-// where the process may set them, its owner and group (on Windows: its
-// attributes and security). A symbolic link is
-// kept and the file it points to is replaced. A target that is not a regular
-// file (a device, a pipe with a reader) is written directly. Nothing is left
-// behind when a step fails, the object is destroyed without commit() or a
-// termination signal ends the process. The temporary file is locked while it
-// is written; open() removes unlocked ones of the same naming, which runs
-// killed outright left behind.
-class ReplacingFile {
+// The primitives a file that replaces another is made of, one implementation
+// per system (system_file_system()) and a fault-injecting one for tests.
+// Paths are in the tool's bytes; each call either succeeds or says why not.
+
+enum class FileKind {
+  kMissing,
+  kRegular,
+  kDirectory,
+  kFifo,
+  kDevice,  // any other file that is not a regular one
+};
+
+// Which file a path names, shared by all its names and hard links.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileStatus {
+  FileKind kind = FileKind::kMissing;
+  FileIdentity identity;
+  // What a replacement carries over from the file it replaces, in the
+  // system's own terms: mode, owner and group; or attributes.
+  std::uint32_t mode = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+};
+
+// A file being written: a temporary screen or a device written directly.
+class WritableFile {
  public:
-  ReplacingFile();
-  ~ReplacingFile();
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-  // False, with nothing written anywhere, when `path` is empty, names a
-  // directory, lies in a missing directory or under a regular file, or is
-  // the same file as one of `protected_paths` (which are never written),
-  // or is a FIFO that no one reads.
-  bool open(const std::string& path, const std::vector<std::string>& protected_paths);
-  // Buffered; the first failure is kept and reported by commit().
-  void write(std::string_view bytes);
-  // Writes out, syncs, renames and closes. False when any step failed; the
-  // target is then as it was before open().
-  bool commit();
-  // Why open or commit failed.
-  Failure failure() const;
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
+  virtual ~WritableFile() = default;
+  // All of `bytes`, or the reason why not.
+  virtual FileFailure write(std::string_view bytes) = 0;
+  // The content, and what the file is to keep once it has its name, on disk.
+  virtual FileFailure sync() = 0;
+  virtual FileFailure close() = 0;
 };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Names. Where the last name of `path` begins (after its directory part,
+  // separator or drive included); whether two names of one directory name
+  // the same file.
+  virtual bool is_separator(char c) const = 0;
+  virtual std::size_t name_start(std::string_view path) const = 0;
+  virtual bool same_name(std::string_view a, std::string_view b) const = 0;
+
+  // Follows symbolic links from `path` to the file they end at, which may
+  // be missing; `target` is its path, `status` what is there.
+  virtual FileFailure resolve(const std::string& path, std::string& target,
+                              FileStatus& status) = 0;
+  // The status of `path`, links followed.
+  virtual FileFailure status(const std::string& path, FileStatus& status) = 0;
+  // Whether an open for writing of the existing `target` would be allowed;
+  // another program holding it open is no reason to refuse.
+  virtual FileFailure check_writable(const std::string& target, const FileStatus& status) = 0;
+  // Whether two paths of files that do not exist yet would make the same file.
+  virtual bool same_place(const std::string& a, const std::string& b) = 0;
+  // Opens a device or pipe for writing as it is; a pipe nobody reads fails
+  // at once.
+  virtual FileFailure open_direct(const std::string& target, const FileStatus& status,
+                                  std::unique_ptr<WritableFile>& file) = 0;
+
+  virtual bool random_bytes(unsigned char* bytes, std::size_t count) = 0;
+  // Creates `path`, which must not exist (kExists when it does), and claims
+  // it: until it is closed or renamed, remove_unclaimed leaves it alone. It
+  // gets what `replaced` carries over, or a new file's defaults.
+  virtual FileFailure create_claimed(const std::string& path, const FileStatus* replaced,
+                                     std::unique_ptr<WritableFile>& file) = 0;
+  // The names in a directory ("" for the current one); none when it cannot
+  // be read.
+  virtual std::vector<std::string> list(const std::string& directory) = 0;
+  // Removes the regular file `path` unless someone has claimed it.
+  virtual void remove_unclaimed(const std::string& path) = 0;
+  virtual void remove(const std::string& path) = 0;
+  // Puts the synced `temporary` in the place of `target`, keeping what the
+  // system keeps of a replaced file, and closes `file`. kInUse when another
+  // program holds the target and a later try may get through.
+  virtual FileFailure replace(WritableFile& file, const std::string& temporary,
+                              const std::string& target, bool target_exists) = 0;
+  // Whether another program still holds `path` so that replacing it fails.
+  virtual bool busy(const std::string& path) = 0;
+  virtual void pause_milliseconds(int milliseconds) = 0;
+  // Makes the names in `directory` durable.
+  virtual void sync_directory(const std::string& directory) = 0;
+  // The kind of what `path` names, links followed; kMissing also when it
+  // cannot be told.
+  virtual FileKind kind(const std::string& path) = 0;
+  // The directory `path` lies in, links resolved, for naming it.
+  virtual std::string directory_named(const std::string& path) = 0;
+
+  // While held, the termination handlers (signals, console events) wait, so
+  // they never see a temporary file half registered.
+  virtual void hold_termination() = 0;
+  virtual void release_termination() = 0;
+};
+
+// The running system's file system.
+FileSystem& system_file_system();
+
+// The failure `why` of `path`, with the part at fault looked up where the
+// class leaves it open.
+FileFailure locate_failure(FileSystem& fs, Failure why, const std::string& path);
 
 }  // namespace brivalto::platform
 
