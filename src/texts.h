@@ -112,6 +112,10 @@ inline constexpr std::string_view kReasonMailerFile =
     "Das ist eine History-Datei des Mailers, sie wird nie beschrieben";
 inline constexpr std::string_view kReasonFifoWithoutReader =
     "Named Pipe (FIFO), aus der gerade kein Programm liest";
+inline constexpr std::string_view kReasonInUse =
+    "Ein anderes Programm hat die Datei ge\x94" "ffnet";
+inline constexpr std::string_view kReasonInvalidName =
+    "Der Dateiname enth\x84" "lt Zeichen, die das Betriebssystem nicht zul\x84" "sst";
 inline constexpr std::string_view kReasonDiskFull = "Datentr\x84" "ger voll oder Quota ersch\x94" "pft";
 inline constexpr std::string_view kReasonFileTooLarge =
     "Gr\x94\xe1" "engrenze f\x81" "r Dateien dieses Prozesses erreicht (ulimit -f)";

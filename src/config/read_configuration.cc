@@ -55,10 +55,11 @@ void echo_number(Console& console, std::string_view label, int value, std::strin
   write_joined(console, {label, std::to_string(value), unit});
 }
 
-void report_unreadable(Console& console, const std::string& file_name, platform::Failure failure) {
+void report_unreadable(Console& console, const std::string& file_name,
+                       const platform::FileFailure& failure) {
   write_joined(console, {text::kConfigOpenFailed, text::kConfigOpenFailedIndent, file_name,
                          text::kConfigOpenFailedEnd});
-  report_failure(console, failure, file_name);
+  report_failure(console, failure);
 }
 
 // The keyword a tab joined to its value, or empty.

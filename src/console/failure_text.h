@@ -11,15 +11,15 @@
 
 namespace brivalto {
 
-// Words for why `path` failed, code page 437, without the line's start and
-// end. Where the platform's class leaves open which part of the path is at
-// fault (a missing directory, a file where a directory should be, the
-// directory a screen is created in), the part is named after the words.
-std::string failure_text(platform::Failure failure, const std::string& path);
+// Words for why a file failed, code page 437, without the line's start and
+// end. Where the platform names the part of the path at fault (a missing
+// directory, a file where a directory should be, the directory a screen is
+// created in), the part follows the words.
+std::string failure_text(const platform::FileFailure& failure);
 
 // Writes "   Grund: " and the reason as one line on standard error.
 void write_reason(Console& console, std::string_view reason);
-void report_failure(Console& console, platform::Failure failure, const std::string& path);
+void report_failure(Console& console, const platform::FileFailure& failure);
 
 }  // namespace brivalto
 

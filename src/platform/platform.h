@@ -215,6 +215,10 @@ class FileSystem {
 // The running system's file system.
 FileSystem& system_file_system();
 
+// The directory `path` lies in, without the separator that ends it unless it
+// is a root; "" for the current directory.
+std::string parent_directory(const FileSystem& fs, const std::string& path);
+
 // The failure `why` of `path`, with the part at fault looked up where the
 // class leaves it open.
 FileFailure locate_failure(FileSystem& fs, Failure why, const std::string& path);

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "platform/replacing_file.h"
 
 namespace brivalto::platform {
 
@@ -100,23 +101,6 @@ bool follow_links(const std::string& path, std::string& target, bool& exists, st
   return false;
 }
 
-bool random_suffix(std::string& suffix) {
-  unsigned char bytes[12];
-  if (::getentropy(bytes, sizeof bytes) != 0) return false;
-  static constexpr char kHex[] = "0123456789abcdef";
-  suffix.clear();
-  for (unsigned char b : bytes) {
-    suffix += kHex[b >> 4];
-    suffix += kHex[b & 0x0F];
-  }
-  return true;
-}
-
-// The temporary screen file being written, for the termination handler.
-// Changed only while the termination signals are held back, so the handler
-// never sees half a name, nor a name that is already the real screen.
-char pending_temporary[PATH_MAX];
-
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 sigset_t termination_signals() {
@@ -126,32 +110,12 @@ sigset_t termination_signals() {
   return set;
 }
 
-class TerminationHeld {
- public:
-  TerminationHeld() {
-    sigset_t set = termination_signals();
-    ::sigprocmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~TerminationHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  TerminationHeld(const TerminationHeld&) = delete;
-  TerminationHeld& operator=(const TerminationHeld&) = delete;
+void unlink_path(const char* path) { ::unlink(path); }
 
- private:
-  sigset_t saved_;
-};
-
-// Call with the termination signals held.
-void remember_temporary(const std::string& path) {
-  std::memcpy(pending_temporary, path.c_str(), path.size() + 1);
-}
-void forget_temporary(const std::string& path) {
-  if (path == pending_temporary) pending_temporary[0] = '\0';
-}
-
-// Only async-signal-safe calls: the temporary file goes, then the signal
+// Only async-signal-safe calls: the temporary files go, then the signal
 // ends the process as it would have without this handler.
 void end_on_termination(int sig) {
-  if (pending_temporary[0] != '\0') ::unlink(pending_temporary);
+  pending_removals::remove_all(unlink_path);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -174,54 +138,6 @@ bool try_lock(int fd, short type) {
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-constexpr std::size_t kSuffixLength = 24;
-
-// "." + name + "." + suffix + ".tmp", the naming of temporary screen files.
-bool is_temporary_of(std::string_view candidate, const std::string& name) {
-  const std::size_t length = 1 + name.size() + 1 + kSuffixLength + 4;
-  if (candidate.size() != length || candidate[0] != '.' ||
-      candidate.substr(1, name.size()) != name || candidate[1 + name.size()] != '.' ||
-      candidate.substr(length - 4) != ".tmp")
-    return false;
-  for (char c : candidate.substr(2 + name.size(), kSuffixLength))
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
-// Removes the temporary files a killed run of this screen left behind. One a
-// live run still writes is locked and stays.
-void remove_leftovers(const std::string& directory, const std::string& name) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
-  while (const struct dirent* entry = ::readdir(dir)) {
-    if (!is_temporary_of(entry->d_name, name)) continue;
-    std::string path = join(directory, entry->d_name);
-    struct stat named;
-    // A device is never opened, not even to look at it.
-    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) continue;
-    struct stat opened;
-    // The lock is held while the name is checked and removed, so a run that
-    // has just created the file cannot take it meanwhile; it picks a new name.
-    if (::fstat(fd, &opened) == 0 && same_file(opened, named) && try_lock(fd, F_RDLCK) &&
-        ::lstat(path.c_str(), &named) == 0 && same_file(opened, named))
-      ::unlink(path.c_str());
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
-
-// Takes the writer's lock on a temporary file just created. False when a run
-// clearing leftovers got to it first and removes it; a file system without
-// locks leaves the file unlocked, and such leftovers are then never removed.
-bool claim_temporary(int fd, const std::string& path) {
-  if (!try_lock(fd, F_WRLCK) && (errno == EACCES || errno == EAGAIN)) return false;
-  struct stat opened, named;
-  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         same_file(opened, named);
 }
 
 Failure failure_of(int error) {
@@ -313,33 +229,33 @@ Date local_date_today() {
 
 struct ReadableFile::State {
   int fd = -1;
-  Failure failure = Failure::kNone;
+  FileFailure failure;
 };
 
 ReadableFile::ReadableFile() : state_(std::make_unique<State>()) {}
 ReadableFile::~ReadableFile() { close(); }
-Failure ReadableFile::failure() const { return state_->failure; }
+const FileFailure& ReadableFile::failure() const { return state_->failure; }
 
 bool ReadableFile::open(const std::string& path, Accept accept) {
   close();
-  state_->failure = Failure::kNone;
+  state_->failure = {};
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
   // A pipe named as a history file must not block the run.
   if (accept == Accept::kRegularOnly) flags |= O_NONBLOCK;
   int fd = ::open(path.c_str(), flags);
   if (fd < 0) {
-    state_->failure = failure_of(errno);
+    state_->failure = locate_failure(system_file_system(), failure_of(errno), path);
     return false;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
-    state_->failure = failure_of(errno);
+    state_->failure.why = failure_of(errno);
   } else if (S_ISDIR(st.st_mode)) {
-    state_->failure = Failure::kIsDirectory;
+    state_->failure.why = Failure::kIsDirectory;
   } else if (accept == Accept::kRegularOnly && !S_ISREG(st.st_mode)) {
-    state_->failure = Failure::kNotRegularFile;
+    state_->failure.why = Failure::kNotRegularFile;
   }
-  if (state_->failure != Failure::kNone) {
+  if (state_->failure.failed()) {
     ::close(fd);
     return false;
   }
@@ -364,7 +280,7 @@ std::int64_t ReadableFile::read(char* buffer, std::size_t n) {
     ssize_t got = ::read(state_->fd, buffer + done, n - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      state_->failure = failure_of(errno);
+      state_->failure.why = failure_of(errno);
       return -1;
     }
     if (got == 0) break;
@@ -378,209 +294,219 @@ void ReadableFile::close() {
   state_->fd = -1;
 }
 
-// ReplacingFile
+// The file system
 
-struct ReplacingFile::State {
-  int fd = -1;
-  bool direct = false;
-  bool failed = false;
-  Failure failure = Failure::kNone;
-  std::string temp_path;
-  std::string target_path;
-  std::string buffer;
+namespace {
 
-  bool fail(Failure why) {
-    failure = why;
-    return false;
+FileFailure failed(int error) { return {failure_of(error), {}}; }
+
+FileKind kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  return FileKind::kDevice;
+}
+
+FileStatus status_of(const struct stat& st) {
+  FileStatus status;
+  status.kind = kind_of(st.st_mode);
+  status.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  status.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  status.owner = static_cast<std::uint32_t>(st.st_uid);
+  status.group = static_cast<std::uint32_t>(st.st_gid);
+  return status;
+}
+
+class PosixFile final : public WritableFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { (void)close(); }
+
+  FileFailure write(std::string_view bytes) override {
+    return write_all(fd_, bytes.data(), bytes.size()) ? FileFailure{} : failed(errno);
   }
-  bool flush();
-  // Drops the new content and any temporary file.
-  void discard();
+  FileFailure sync() override { return ::fsync(fd_) == 0 ? FileFailure{} : failed(errno); }
+  FileFailure close() override {
+    if (fd_ < 0) return {};
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? FileFailure{} : failed(errno);
+  }
+
+ private:
+  int fd_;
 };
 
-bool ReplacingFile::State::flush() {
-  if (!failed && !write_all(fd, buffer.data(), buffer.size())) {
-    failed = true;
-    failure = failure_of(errno);
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool is_separator(char c) const override { return c == '/'; }
+  std::size_t name_start(std::string_view path) const override {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
   }
-  buffer.clear();
-  return !failed;
-}
+  bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
 
-void ReplacingFile::State::discard() {
-  // Removed before it is closed: unlocked, it would look like a leftover.
-  if (!temp_path.empty()) {
-    TerminationHeld held;
-    ::unlink(temp_path.c_str());
-    forget_temporary(temp_path);
+  FileFailure resolve(const std::string& path, std::string& target, FileStatus& status) override {
+    bool exists = false;
+    struct stat st;
+    if (!follow_links(path, target, exists, st)) return locate_failure(*this, failure_of(errno), path);
+    status = exists ? status_of(st) : FileStatus{};
+    return {};
   }
-  temp_path.clear();
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-  buffer.clear();
-}
 
-ReplacingFile::ReplacingFile() : state_(std::make_unique<State>()) {}
-ReplacingFile::~ReplacingFile() { state_->discard(); }
-Failure ReplacingFile::failure() const { return state_->failure; }
-
-bool ReplacingFile::open(const std::string& path, const std::vector<std::string>& protected_paths) {
-  State& s = *state_;
-  s.discard();
-  s.failed = false;
-  s.failure = Failure::kNone;
-  // An empty name or one that ends in a separator names no file.
-  if (path.empty() || path.back() == '/') return s.fail(Failure::kNoName);
-
-  std::string target;
-  bool exists = false;
-  struct stat st;
-  if (!follow_links(path, target, exists, st)) return s.fail(failure_of(errno));
-  if (target.empty() || target.back() == '/') return s.fail(Failure::kNoName);
-
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) return s.fail(Failure::kIsDirectory);
-    // What a plain create could not open for writing is not replaced either.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-      return s.fail(failure_of(errno));
-    for (const std::string& other : protected_paths) {
-      struct stat other_st;
-      if (::stat(other.c_str(), &other_st) == 0 && other_st.st_dev == st.st_dev &&
-          other_st.st_ino == st.st_ino)
-        return s.fail(Failure::kMailerFile);
+  FileFailure status(const std::string& path, FileStatus& status) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return failed(errno);
+      status = {};
+      return {};
     }
-  } else {
-    std::string place = place_of(target);
-    if (place.empty()) return s.fail(failure_of(errno));  // missing directory, or under a file
-    for (const std::string& other : protected_paths)
-      if (place_of(other) == place) return s.fail(Failure::kMailerFile);
+    status = status_of(st);
+    return {};
   }
 
-  if (exists && !S_ISREG(st.st_mode)) {
-    // Devices and pipes cannot be replaced; they are what the user wants
-    // written. Opened without waiting, so a FIFO nobody reads fails at once;
-    // then written with ordinary blocking writes.
+  FileFailure check_writable(const std::string& target, const FileStatus&) override {
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? FileFailure{}
+                                                                         : failed(errno);
+  }
+
+  bool same_place(const std::string& a, const std::string& b) override {
+    std::string place = place_of(a);
+    return !place.empty() && place == place_of(b);
+  }
+
+  FileFailure open_direct(const std::string& target, const FileStatus& status,
+                          std::unique_ptr<WritableFile>& file) override {
+    // Opened without waiting, so a FIFO nobody reads fails at once; then
+    // written with ordinary blocking writes.
     int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-      bool no_reader = errno == ENXIO && S_ISFIFO(st.st_mode);
-      return s.fail(no_reader ? Failure::kFifoWithoutReader : failure_of(errno));
+      if (errno == ENXIO && status.kind == FileKind::kFifo) return {Failure::kFifoWithoutReader, {}};
+      return failed(errno);
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-      Failure why = failure_of(errno);
+      FileFailure why = failed(errno);
       ::close(fd);
-      return s.fail(why);
+      return why;
     }
-    s.fd = fd;
-    s.direct = true;
-    s.target_path = target;
-    return true;
+    file = std::make_unique<PosixFile>(fd);
+    return {};
   }
 
-  remove_leftovers(directory_of(target), name_of(target));
+  bool random_bytes(unsigned char* bytes, std::size_t count) override {
+    return ::getentropy(bytes, count) == 0;
+  }
 
-  std::string suffix;
-  int fd = -1;
-  std::string temp;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    if (!random_suffix(suffix)) return s.fail(Failure::kOther);
-    temp = join(directory_of(target), "." + name_of(target) + "." + suffix + ".tmp");
-    if (temp.size() >= sizeof pending_temporary) return s.fail(Failure::kNameTooLong);
+  FileFailure create_claimed(const std::string& path, const FileStatus* replaced,
+                             std::unique_ptr<WritableFile>& file) override {
     // A new screen gets what a plain create under the umask gives.
-    mode_t mode = exists ? S_IRUSR | S_IWUSR : 0666;
-    {
-      TerminationHeld held;
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-      if (fd >= 0) remember_temporary(temp);
-    }
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      Failure why = failure_of(errno);
-      return s.fail(why == Failure::kAccessDenied ? Failure::kDirectoryAccessDenied : why);
-    }
-    if (!claim_temporary(fd, temp)) {
-      // Taken for a leftover by another run, which removes it.
-      {
-        TerminationHeld held;
-        forget_temporary(temp);
-      }
+    mode_t mode = replaced != nullptr ? S_IRUSR | S_IWUSR : 0666;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) return errno == EEXIST ? FileFailure{Failure::kExists, {}} : failed(errno);
+    // A run clearing leftovers that got to the file first removes it: a
+    // new name then. A file system without locks leaves the file unlocked,
+    // and such leftovers are never removed.
+    struct stat opened, named;
+    bool taken_away = !try_lock(fd, F_WRLCK) && (errno == EACCES || errno == EAGAIN);
+    if (taken_away || ::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+        !same_file(opened, named)) {
       ::close(fd);
-      fd = -1;
+      return {Failure::kExists, {}};
     }
+    if (replaced != nullptr) {
+      // Owner and group first: a change of owner may clear mode bits.
+      if (::fchown(fd, replaced->owner, replaced->group) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), replaced->group);
+      if (::fchmod(fd, static_cast<mode_t>(replaced->mode)) != 0) {
+        FileFailure why = failed(errno);
+        ::unlink(path.c_str());
+        ::close(fd);
+        return why;
+      }
+    }
+    file = std::make_unique<PosixFile>(fd);
+    return {};
   }
-  if (fd < 0) return s.fail(Failure::kOther);
 
-  if (exists) {
-    // Owner and group first: a change of owner may clear mode bits.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0)
-      (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    if (::fchmod(fd, st.st_mode & 07777) != 0) {
-      Failure why = failure_of(errno);
-      s.fd = fd;
-      s.temp_path = temp;
-      s.discard();
-      return s.fail(why);
-    }
+  std::vector<std::string> list(const std::string& directory) override {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return names;
+    while (const struct dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
   }
-  s.fd = fd;
-  s.direct = false;
-  s.temp_path = temp;
-  s.target_path = target;
-  return true;
-}
 
-void ReplacingFile::write(std::string_view bytes) {
-  constexpr std::size_t kBufferSize = 1u << 16;
-  State& s = *state_;
-  if (s.fd < 0 || s.failed) return;
-  // A large piece with nothing pending goes out as it is, not copied first.
-  if (s.buffer.empty() && bytes.size() >= kBufferSize) {
-    if (!write_all(s.fd, bytes.data(), bytes.size())) {
-      s.failed = true;
-      s.failure = failure_of(errno);
-    }
-    return;
+  void remove_unclaimed(const std::string& path) override {
+    struct stat named;
+    // A device is never opened, not even to look at it.
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat opened;
+    // The lock is held while the name is checked and removed, so a run that
+    // has just created the file cannot take it meanwhile; it picks a new name.
+    if (::fstat(fd, &opened) == 0 && same_file(opened, named) && try_lock(fd, F_RDLCK) &&
+        ::lstat(path.c_str(), &named) == 0 && same_file(opened, named))
+      ::unlink(path.c_str());
+    ::close(fd);
   }
-  s.buffer.append(bytes);
-  if (s.buffer.size() >= kBufferSize) s.flush();
-}
 
-bool ReplacingFile::commit() {
-  State& s = *state_;
-  if (s.fd < 0) return false;
-  bool ok = s.flush();
-  if (s.direct) {
-    if (::close(s.fd) != 0 && ok) ok = s.fail(failure_of(errno));
-    s.fd = -1;
-    return ok;
+  void remove(const std::string& path) override { ::unlink(path.c_str()); }
+
+  FileFailure replace(WritableFile& file, const std::string& temporary, const std::string& target,
+                      bool) override {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return failed(errno);
+    // Closed only now: closing drops the lock, and the temporary name must
+    // not look abandoned before it is gone. The content is synced already.
+    (void)file.close();
+    return {};
   }
-  if (ok && ::fsync(s.fd) != 0) ok = s.fail(failure_of(errno));
-  if (ok) {
-    TerminationHeld held;
-    if (::rename(s.temp_path.c_str(), s.target_path.c_str()) != 0) {
-      ok = s.fail(failure_of(errno));
-    } else {
-      forget_temporary(s.temp_path);
-      s.temp_path.clear();
+
+  bool busy(const std::string&) override { return false; }
+  void pause_milliseconds(int milliseconds) override {
+    struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
   }
-  if (!ok) {
-    s.discard();
-    return false;
+
+  void sync_directory(const std::string& directory) override {
+    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
   }
-  // Closed only now: closing drops the lock, and the temporary name must not
-  // look abandoned before it is gone. The content is synced already.
-  ::close(s.fd);
-  s.fd = -1;
-  // Make the rename itself durable; the screen is complete either way.
-  std::string directory = directory_of(s.target_path);
-  int dir_fd =
-      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    (void)::fsync(dir_fd);
-    ::close(dir_fd);
+
+  FileKind kind(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? kind_of(st.st_mode) : FileKind::kMissing;
   }
-  return true;
+
+  std::string directory_named(const std::string& path) override {
+    std::string place = place_of(path);
+    return place.empty() ? directory_of(path) : directory_of(place);
+  }
+
+  void hold_termination() override {
+    if (depth_++ > 0) return;
+    sigset_t set = termination_signals();
+    ::sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  void release_termination() override {
+    if (--depth_ == 0) ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+  }
+
+ private:
+  int depth_ = 0;
+  sigset_t saved_;
+};
+
+}  // namespace
+
+FileSystem& system_file_system() {
+  static PosixFileSystem fs;
+  return fs;
 }
 
 }  // namespace brivalto::platform

@@ -34,59 +34,7 @@ std::string directory_part(const FileSystem& fs, const std::string& path) {
   return path.substr(0, fs.name_start(path));
 }
 
-// The directory above `path`, without the separator that ends it unless it
-// is a root; "" for the current directory.
-std::string parent_of(const FileSystem& fs, const std::string& path) {
-  std::string parent = directory_part(fs, path);
-  while (parent.size() > 1 && fs.is_separator(parent.back()) &&
-         !fs.is_separator(parent[parent.size() - 2]) && parent[parent.size() - 2] != ':')
-    parent.pop_back();
-  return parent;
-}
-
-bool exists(FileSystem& fs, const std::string& path) {
-  return path.empty() || fs.kind(path) != FileKind::kMissing;
-}
-
-// The nearest part above `path` that exists, and the part right below it on
-// the way to `path` (the path itself when its directory exists).
-void nearest_existing(FileSystem& fs, const std::string& path, std::string& existing,
-                      std::string& below) {
-  below = path;
-  existing = parent_of(fs, below);
-  while (!exists(fs, existing)) {
-    std::string up = parent_of(fs, existing);
-    if (up == existing) break;
-    below = existing;
-    existing = up;
-  }
-}
-
 }  // namespace
-
-FileFailure locate_failure(FileSystem& fs, Failure why, const std::string& path) {
-  FileFailure failure{why, {}};
-  std::string existing, below;
-  switch (why) {
-    case Failure::kNotFound:
-      nearest_existing(fs, path, existing, below);
-      if (below != path) failure.part = below;
-      break;
-    case Failure::kNotADirectory: {
-      nearest_existing(fs, path, existing, below);
-      FileKind kind = existing.empty() ? FileKind::kDirectory : fs.kind(existing);
-      if (kind != FileKind::kDirectory && kind != FileKind::kMissing) failure.part = existing;
-      break;
-    }
-    case Failure::kDirectoryAccessDenied:
-      failure.part = fs.directory_named(path);
-      if (failure.part.empty()) failure.part = ".";
-      break;
-    default:
-      break;
-  }
-  return failure;
-}
 
 bool is_temporary_name(const FileSystem& fs, std::string_view candidate, std::string_view name) {
   const std::size_t length = 1 + name.size() + 1 + kSuffixLength + kTemporaryEnd.size();
@@ -130,7 +78,7 @@ bool ReplacingFile::open(const std::string& path, const std::vector<std::string>
         return fail(Failure::kProtected);
     }
   } else {
-    const std::string directory = parent_of(fs_, target_);
+    const std::string directory = parent_directory(fs_, target_);
     FileStatus place;
     FileFailure f = fs_.status(directory.empty() ? "." : directory, place);
     if (!f.failed() && place.kind == FileKind::kMissing) f.why = Failure::kNotFound;

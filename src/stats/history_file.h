@@ -29,7 +29,7 @@ class HistoryFile {
   bool next(HistoryRecord& record);
   void close() { file_.close(); }
   // Why open failed.
-  platform::Failure failure() const { return file_.failure(); }
+  const platform::FileFailure& failure() const { return file_.failure(); }
 
  private:
   platform::ReadableFile file_;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/failure_text.h"
-#include "platform/platform.h"
+#include "platform/replacing_file.h"
 #include "stats/history_file.h"
 #include "stats/screen_layout.h"
 #include "texts.h"
@@ -35,7 +35,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   HistoryFile calls;
   if (!calls.open(history)) {
     write_joined(console, {text::kCannotOpen, history, text::kCannotOpenEnd});
-    report_failure(console, calls.failure(), history);
+    report_failure(console, calls.failure());
     return false;
   }
 
@@ -46,7 +46,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   platform::ReplacingFile out;
   if (!out.open(screen, mailer_files)) {
     write_joined(console, {text::kCannotOpen, screen, text::kCannotOpenEnd});
-    report_failure(console, out.failure(), screen);
+    report_failure(console, out.failure());
     calls.close();
     say(console, text::kClosingUnindented, history);
     return false;
@@ -86,7 +86,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   say(console, text::kClosing, screen);
   if (!out.commit()) {
     say(console, text::kWriteFailed, screen);
-    report_failure(console, out.failure(), screen);
+    report_failure(console, out.failure());
     return false;
   }
   return true;
