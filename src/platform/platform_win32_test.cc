@@ -21,6 +21,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
+#include "platform/replacing_file.h"
 #include "support.h"
 
 namespace brivalto::platform {
@@ -212,7 +213,7 @@ TEST(ReplacingFileWin32, ReadOnlyScreenIsRefused) {
   ASSERT_TRUE(::SetFileAttributesW(wide(dir / "s.ans").c_str(), FILE_ATTRIBUTE_READONLY));
   ReplacingFile file;
   EXPECT_FALSE(file.open(dir / "s.ans", {}));
-  EXPECT_EQ(file.failure(), Failure::kAccessDenied);
+  EXPECT_EQ(file.failure().why, Failure::kAccessDenied);
   EXPECT_EQ(read_file(dir / "s.ans"), "alt");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
   ::SetFileAttributesW(wide(dir / "s.ans").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -252,7 +253,7 @@ TEST(ReplacingFileWin32, ScreenHeldOpenByAnotherProgram) {
           std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
       EXPECT_EQ(committed, c.replaced) << c.what;
       if (!committed) {
-        EXPECT_EQ(file.failure(), Failure::kAccessDenied) << c.what;
+        EXPECT_EQ(file.failure().why, Failure::kAccessDenied) << c.what;
       }
       EXPECT_GE(took.count(), c.least_ms) << c.what;
       EXPECT_LE(took.count(), c.most_ms) << c.what;
@@ -421,7 +422,7 @@ TEST(ReplacingFileWin32, MailerFilesAreRefusedInEverySpelling) {
   for (const std::string& path : refused) {
     ReplacingFile file;
     EXPECT_FALSE(file.open(path, mailer)) << path;
-    EXPECT_EQ(file.failure(), Failure::kMailerFile) << path;
+    EXPECT_EQ(file.failure().why, Failure::kProtected) << path;
   }
   // Other files beside them are screens like any other.
   EXPECT_TRUE(replace("fd\\outbound.ans", "neu", mailer));
@@ -453,7 +454,7 @@ TEST(ReplacingFileWin32, PathsThatNameNoScreen) {
   for (const Case& c : cases) {
     ReplacingFile file;
     EXPECT_FALSE(file.open(c.path, {})) << c.path;
-    EXPECT_EQ(file.failure(), c.failure) << c.path;
+    EXPECT_EQ(file.failure().why, c.failure) << c.path;
   }
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"plain", "sub"}));
   EXPECT_TRUE(list_dir(dir / "sub").empty());
@@ -493,7 +494,7 @@ TEST(ReplacingFileWin32, PipeWithAReaderIsWrittenAndOneWithoutIsRefused) {
 
   ReplacingFile file;
   EXPECT_FALSE(file.open(name + "-none", {}));
-  EXPECT_EQ(file.failure(), Failure::kFifoWithoutReader);
+  EXPECT_EQ(file.failure().why, Failure::kFifoWithoutReader);
 }
 
 TEST(ReadableFileWin32, RefusesWhatCannotBeReadAsAFile) {
@@ -518,7 +519,7 @@ TEST(ReadableFileWin32, RefusesWhatCannotBeReadAsAFile) {
   for (const Case& c : cases) {
     ReadableFile file;
     EXPECT_EQ(file.open(c.path, c.accept), c.failure == Failure::kNone) << c.path;
-    EXPECT_EQ(file.failure(), c.failure) << c.path;
+    EXPECT_EQ(file.failure().why, c.failure) << c.path;
   }
   ReadableFile null_device;
   ASSERT_TRUE(null_device.open("NUL", Accept::kAnyButDirectory));

@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
+#include "platform/replacing_file.h"
 #include "support.h"
 
 namespace brivalto::platform {
@@ -192,7 +193,7 @@ TEST(ReplacingFile, FifoIsWrittenOnlyWithAReader) {
   if (child == 0) {
     ReplacingFile file;
     bool opened = file.open(fifo, {});
-    ::_exit(opened ? 100 : static_cast<int>(file.failure()));
+    ::_exit(opened ? 100 : static_cast<int>(file.failure().why));
   }
   int status = -1;
   for (int waited = 0; waited < 2000 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
