@@ -143,6 +143,9 @@ inline constexpr std::string_view kHint = "   Hinweis zu Zeile ";
 inline constexpr std::string_view kHintAfterLine = ": ";
 inline constexpr std::string_view kHintTrailingBlanks =
     "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: \"";
+inline constexpr std::string_view kHintNameShortened =
+    "Das Betriebssystem l\x84" "sst Leerzeichen und Punkte am Ende des Namens weg, "
+    "geschrieben wird also \"";
 inline constexpr std::string_view kHintNoSeparator =
     "Der FD-Pfad endet nicht mit / oder \\, gesucht wird also ";
 inline constexpr std::string_view kHintIgnoreTrailingBlanks =

@@ -66,6 +66,7 @@ class FakeFileSystem final : public platform::FileSystem {
   bool is_separator(char c) const override { return c == '/'; }
   std::size_t name_start(std::string_view path) const override;
   bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
+  std::string name_as_created(std::string_view path) const override { return std::string(path); }
   platform::FileFailure resolve(const std::string& path, std::string& target,
                                 platform::FileStatus& status) override;
   platform::FileFailure status(const std::string& path, platform::FileStatus& status) override;

@@ -161,6 +161,9 @@ class FileSystem {
   virtual bool is_separator(char c) const = 0;
   virtual std::size_t name_start(std::string_view path) const = 0;
   virtual bool same_name(std::string_view a, std::string_view b) const = 0;
+  // The path a file made by this name gets: Windows drops the blanks and
+  // dots that end the last name; elsewhere the name is taken as it is.
+  virtual std::string name_as_created(std::string_view path) const = 0;
 
   // Follows symbolic links from `path` to the file they end at, which may
   // be missing; `target` is its path, `status` what is there.

@@ -345,6 +345,7 @@ class PosixFileSystem final : public FileSystem {
     return slash == std::string_view::npos ? 0 : slash + 1;
   }
   bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
+  std::string name_as_created(std::string_view path) const override { return std::string(path); }
 
   FileFailure resolve(const std::string& path, std::string& target, FileStatus& status) override {
     bool exists = false;
