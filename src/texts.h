@@ -131,8 +131,9 @@ inline constexpr std::string_view kReasonOther = "Fehler des Betriebssystems ohn
 // Configuration.
 inline constexpr std::string_view kReasonUnknownKeyword = "In Zeile ";
 inline constexpr std::string_view kReasonUnknownKeywordColumn = " ab Zeichen ";
-inline constexpr std::string_view kReasonUnknownKeywordEnd =
-    " steht kein bekanntes Keyword (pfad, zeitraum, maximal, outbound, inbound, bbs, ignore)";
+// The keywords are listed between these two.
+inline constexpr std::string_view kReasonUnknownKeywordEnd = " steht kein bekanntes Keyword (";
+inline constexpr std::string_view kReasonUnknownKeywordListEnd = ")";
 inline constexpr std::string_view kReasonMissingOne = "Es fehlt das Keyword ";
 inline constexpr std::string_view kReasonMissingMany = "Es fehlen die Keywords ";
 inline constexpr std::string_view kListSeparator = ", ";
