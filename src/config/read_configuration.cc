@@ -86,12 +86,18 @@ void take(const Keyword& keyword, std::string_view value, std::size_t line_numbe
 
 }  // namespace
 
-bool read_configuration(const std::string& file_name, Settings& settings, Console& console) {
-  platform::ReadableFile file;
+bool read_configuration(const std::string& file_name, Settings& settings, Console& console,
+                        platform::FileSystem& fs) {
+  platform::ReadableFile file(fs);
   if (!file.open(file_name, platform::ReadableFile::Accept::kAnyButDirectory)) {
     report_unreadable(console, file_name, file.failure());
     return false;
   }
+  return parse_configuration(file, file_name, settings, console);
+}
+
+bool parse_configuration(platform::ReadableFile& file, const std::string& file_name,
+                         Settings& settings, Console& console) {
   DosTextReader reader(file);
   console.write(text::kReadingConfig);
   // Growing the ignore list by doubling would copy it and touch about twice
