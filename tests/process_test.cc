@@ -1,5 +1,7 @@
 // The built executable, run as a script would run it.
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,12 @@ namespace brivalto {
 namespace {
 
 using testing::run_tool;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
 
 TEST(Process, PipedHelpIsCodePage437WithoutScreenClearing) {
   testing::ProcessResult r = run_tool({"-?"});
@@ -66,10 +74,13 @@ TEST(Process, StandardErrorIsCodePage437InAPipeWhateverTheLocale) {
   testing::ProcessResult r =
       run_tool({"-c", box.config}, {.cwd = dir.path(), .environment = {{"LC_ALL", "C.UTF-8"}}});
   EXPECT_EQ(r.status, 0);
-  // "geh\x94ren": the umlaut is the code page 437 byte, the line ends in CR LF.
-  EXPECT_NE(r.err.find("die zum Namen geh\x94" "ren: \"" + box.outbound_screen + " \"\r\n"),
-            std::string::npos)
-      << r.err;
+  // The umlaut is the code page 437 byte, the line ends in CR LF. Windows
+  // drops the blank, POSIX keeps it.
+  const std::string hint = kWindows ? "Punkte am Ende des Namens weg, geschrieben wird also \"" +
+                                          box.outbound_screen + "\"\r\n"
+                                    : "die zum Namen geh\x94" "ren: \"" + box.outbound_screen +
+                                          " \"\r\n";
+  EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("\xC3"), std::string::npos) << "no UTF-8 in a pipe";
   EXPECT_EQ(r.out.find("Hinweis"), std::string::npos) << "hints stay off standard output";
 }
@@ -93,7 +104,9 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
   const Case cases[] = {
       {"screen name with a trailing blank", "outbound " + box.outbound_screen + " \r\n",
        "outbound " + box.outbound_screen + "\r\n",
-       "   Hinweis zu Zeile 7: Der Pfad endet mit Leerzeichen", 0, " "},
+       kWindows ? "   Hinweis zu Zeile 7: Das Betriebssystem l\x84" "sst Leerzeichen"
+                : "   Hinweis zu Zeile 7: Der Pfad endet mit Leerzeichen",
+       0, kWindows ? "" : " "},
       {"mailer directory without separator", "pfad " + dir / "fd" + "\r\n",
        "pfad " + box.mailer + "\r\n", "   Hinweis zu Zeile 7: Der FD-Pfad endet nicht mit"},
       {"BBS name cut", "bbs Die M\x81" "hlenbox am Deich, Nordfriesland\r\n",
@@ -144,6 +157,90 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
       EXPECT_EQ(testing::read_file(box.inbound_screen), clean_in) << c.what;
     }
     std::filesystem::remove(out_screen);
+  }
+}
+
+// Every file under `root`, as paths relative to it with '/'.
+std::set<std::string> files_under(const std::string& root) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (!entry.is_directory())
+      files.insert(std::filesystem::relative(entry.path(), root).generic_string());
+  return files;
+}
+
+std::string replaced_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The screens named in each way a configuration may name them, each run
+// three times in a row (made, replaced, replaced): every run ends with
+// status 0, the screens a run with plain absolute names makes, and the
+// console of that run with the names as spelled. Nothing else is left.
+TEST(Process, EverySpellingOfTheScreensRunsThreeTimesAlike) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  for (const char* folder : {"work", "work/sub", "x"}) std::filesystem::create_directory(dir / folder);
+  std::string forward = dir.path();
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  struct Case {
+    std::string folder;  // the spelling of the screens' folder, from dir/work
+    std::string lands;   // where they land, relative to dir
+  };
+  std::vector<Case> cases = {
+      {"", "work/"},      {"./", "work/"},
+      {"sub/", "work/sub/"}, {"../x/", "x/"},
+      {forward + "/x/", "x/"},
+  };
+  if (kWindows) {
+    std::string backward = forward;
+    std::replace(backward.begin(), backward.end(), '/', '\\');
+    ASSERT_EQ(backward[1], ':') << "a drive letter path";
+    const std::vector<Case> windows = {
+        {".\\", "work/"},
+        {"sub\\", "work/sub/"},
+        {"..\\x\\", "x/"},
+        {backward + "\\x\\", "x/"},
+        {backward.substr(0, 2) + "/" + forward.substr(3) + "/x/", "x/"},
+        {backward.substr(2) + "\\x\\", "x/"},  // from the root of the current drive
+    };
+    cases.insert(cases.end(), windows.begin(), windows.end());
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const Date today = platform::local_date_today();
+    testing::ProcessResult plain = run_tool({"-c", box.config}, {.cwd = dir.path()});
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    const std::string outgoing = testing::read_file(box.outbound_screen);
+    const std::string incoming = testing::read_file(box.inbound_screen);
+    const std::set<std::string> before = files_under(dir.path());
+    for (const Case& c : cases) {
+      const std::string out_name = c.folder + "out.ans", in_name = c.folder + "in.ans";
+      testing::write_file(box.config, "pfad " + box.mailer +
+                                          "\r\nzeitraum 32767\r\nmaximal 50\r\noutbound " +
+                                          out_name + "\r\ninbound " + in_name +
+                                          "\r\nbbs Test Box\r\n");
+      const std::string console = replaced_all(
+          replaced_all(plain.out, box.outbound_screen, out_name), box.inbound_screen, in_name);
+      for (int round = 1; round <= 3; ++round) {
+        testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir / "work"});
+        EXPECT_EQ(r.status, 0) << c.folder << " run " << round << "\n" << r.out;
+        EXPECT_EQ(r.out, console) << c.folder << " run " << round;
+        EXPECT_EQ(r.err, plain.err) << c.folder << " run " << round;
+        EXPECT_EQ(testing::read_file(dir / (c.lands + "out.ans")), outgoing) << c.folder;
+        EXPECT_EQ(testing::read_file(dir / (c.lands + "in.ans")), incoming) << c.folder;
+      }
+      std::set<std::string> expected = before;
+      for (const Case& other : cases) {
+        expected.insert(other.lands + "out.ans");
+        expected.insert(other.lands + "in.ans");
+        if (&other == &c) break;
+      }
+      EXPECT_EQ(files_under(dir.path()), expected) << c.folder;
+    }
+    box.configure();
+    if (platform::local_date_today().day == today.day) return;  // else midnight passed: once more
   }
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/platform.h"
+#include "platform/replacing_file.h"
 
 namespace brivalto::testing {
 

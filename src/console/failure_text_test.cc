@@ -1,12 +1,10 @@
 #include "console/failure_text.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "captured_console.h"
 #include "gtest/gtest.h"
-#include "support.h"
 
 namespace brivalto {
 namespace {
@@ -14,8 +12,6 @@ namespace {
 using platform::Failure;
 
 TEST(FailureText, EveryFailureHasItsOwnWords) {
-  testing::TempDir dir;
-  const std::string path = dir / "datei";  // its directory exists
   const std::pair<Failure, std::string> cases[] = {
       {Failure::kNotFound, "Datei nicht gefunden"},
       {Failure::kAccessDenied,
@@ -27,8 +23,15 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
        "Keine gew\x94"
        "hnliche Datei, sondern ein Ger\x84"
        "t, eine Pipe oder ein Socket"},
-      {Failure::kMailerFile, "Das ist eine History-Datei des Mailers, sie wird nie beschrieben"},
+      {Failure::kProtected, "Das ist eine History-Datei des Mailers, sie wird nie beschrieben"},
       {Failure::kFifoWithoutReader, "Named Pipe (FIFO), aus der gerade kein Programm liest"},
+      {Failure::kInUse,
+       "Ein anderes Programm hat die Datei ge\x94"
+       "ffnet"},
+      {Failure::kInvalidName,
+       "Der Dateiname enth\x84"
+       "lt Zeichen, die das Betriebssystem nicht zul\x84"
+       "sst"},
       {Failure::kDiskFull,
        "Datentr\x84"
        "ger voll oder Quota ersch\x94"
@@ -50,57 +53,33 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
       {Failure::kOther,
        "Fehler des Betriebssystems ohne n\x84"
        "here Angabe"},
+      {Failure::kExists,
+       "Fehler des Betriebssystems ohne n\x84"
+       "here Angabe"},
       {Failure::kNone,
        "Fehler des Betriebssystems ohne n\x84"
        "here Angabe"},
   };
   for (const auto& [failure, words] : cases)
-    EXPECT_EQ(failure_text(failure, path), words) << static_cast<int>(failure);
+    EXPECT_EQ(failure_text({failure, {}}), words) << static_cast<int>(failure);
 }
 
 TEST(FailureText, NamesThePartOfThePathAtFault) {
-  testing::TempDir dir;
-  testing::write_file(dir / "datei", "x");
-  std::filesystem::create_directory(dir / "echt");
-  struct Case {
-    Failure failure;
-    std::string path;
-    std::string words;
+  const std::pair<platform::FileFailure, std::string> cases[] = {
+      {{Failure::kNotFound, "box/fehlt"}, "Verzeichnis nicht gefunden: box/fehlt"},
+      {{Failure::kNotADirectory, "/box/datei"},
+       "Ein Teil des Pfads ist eine Datei, kein Verzeichnis: /box/datei"},
+      {{Failure::kDirectoryAccessDenied, "/box/echt"},
+       "Keine Berechtigung, im Verzeichnis eine Datei anzulegen: /box/echt"},
+      {{Failure::kDirectoryAccessDenied, ""},
+       "Keine Berechtigung, im Verzeichnis eine Datei anzulegen: ."},
   };
-  std::vector<Case> cases = {
-      // The first missing directory, not the deepest.
-      {Failure::kNotFound, dir / "fehlt/tiefer/out.ans",
-       "Verzeichnis nicht gefunden: " + dir / "fehlt"},
-      {Failure::kNotFound, dir / "echt/out.ans", "Datei nicht gefunden"},
-      {Failure::kNotADirectory, dir / "datei/out.ans",
-       "Ein Teil des Pfads ist eine Datei, kein Verzeichnis: " + dir / "datei"},
-      {Failure::kNotADirectory, dir / "datei/a/b/out.ans",
-       "Ein Teil des Pfads ist eine Datei, kein Verzeichnis: " + dir / "datei"},
-  };
-#ifndef _WIN32  // links need privileges there, and wine makes none
-  // Where the new file would go: through the link.
-  std::filesystem::create_directory_symlink(dir / "echt", dir / "link");
-  cases.push_back({Failure::kDirectoryAccessDenied, dir / "link/out.ans",
-                   "Keine Berechtigung, im Verzeichnis eine Datei anzulegen: " +
-                       std::filesystem::canonical(dir / "echt").string()});
-#endif
-  for (const Case& c : cases) EXPECT_EQ(failure_text(c.failure, c.path), c.words) << c.path;
-}
-
-TEST(FailureText, RelativePathsStayRelative) {
-  testing::TempDir dir;
-  const std::string before = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir.path());
-  std::string missing_directory = failure_text(Failure::kNotFound, "fehlt/out.ans");
-  std::string missing_file = failure_text(Failure::kNotFound, "out.ans");
-  std::filesystem::current_path(before);
-  EXPECT_EQ(missing_directory, "Verzeichnis nicht gefunden: fehlt");
-  EXPECT_EQ(missing_file, "Datei nicht gefunden");
+  for (const auto& [failure, words] : cases) EXPECT_EQ(failure_text(failure), words);
 }
 
 TEST(FailureText, ReasonIsOneLineOnStandardErrorOnly) {
   CapturedConsole console;
-  report_failure(console, Failure::kDiskFull, "/dev/full");
+  report_failure(console, {Failure::kDiskFull, {}});
   EXPECT_EQ(console.text, "");
   EXPECT_EQ(console.errors,
             "   Grund: Datentr\x84"

@@ -4,6 +4,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
+#include "platform/replacing_file.h"
 #include "support.h"
 
 namespace brivalto::platform {
@@ -30,7 +31,7 @@ TEST(ReadableFile, ReadsEveryByteAsData) {
             static_cast<std::int64_t>(kAwkwardBytes.size()) - 1);
   back.resize(kAwkwardBytes.size() - 1);
   EXPECT_EQ(back, kAwkwardBytes.substr(1));
-  EXPECT_EQ(file.failure(), Failure::kNone);
+  EXPECT_EQ(file.failure().why, Failure::kNone);
 }
 
 TEST(ReplacingFile, WritesEveryByteUnchanged) {
@@ -41,7 +42,7 @@ TEST(ReplacingFile, WritesEveryByteUnchanged) {
     ASSERT_TRUE(file.open(dir / "s.ans", {}));
     file.write(kAwkwardBytes);
     file.write(std::string(70000, '\n'));  // more than one buffer's worth
-    ASSERT_TRUE(file.commit()) << static_cast<int>(file.failure());
+    ASSERT_TRUE(file.commit()) << static_cast<int>(file.failure().why);
     EXPECT_EQ(read_file(dir / "s.ans"), kAwkwardBytes + std::string(70000, '\n'));
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
   }

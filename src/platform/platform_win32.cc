@@ -346,14 +346,14 @@ std::wstring final_path(HANDLE handle) {
 // The name Windows stores for `path`: trailing blanks and dots of the last
 // name dropped, as every Win32 call does with them, so that the temporary
 // file, the leftovers and the screen all go by the same name.
-std::string stored_name(const std::string& path) {
-  if (is_verbatim(path)) return path;
-  const std::size_t start = name_start_of(std::string_view(path));
-  std::string_view name = std::string_view(path).substr(start);
-  if (name == "." || name == "..") return path;
+std::string stored_name(std::string_view path) {
+  if (is_verbatim(path)) return std::string(path);
+  const std::size_t start = name_start_of(path);
+  std::string_view name = path.substr(start);
+  if (name == "." || name == "..") return std::string(path);
   std::size_t end = path.size();
   while (end > start && (path[end - 1] == ' ' || path[end - 1] == '.')) --end;
-  return path.substr(0, end);
+  return std::string(path.substr(0, end));
 }
 
 // A file the tool writes: a temporary screen, claimed while its handle is
@@ -400,6 +400,48 @@ class Win32File final : public WritableFile {
   DWORD attributes_;
 };
 
+// A file open for reading: a regular file, or a pipe or device read as a
+// stream.
+class Win32ReadStream final : public ReadStream {
+ public:
+  Win32ReadStream(HANDLE handle, bool disk) : handle_(handle), disk_(disk) {}
+  ~Win32ReadStream() override { ::CloseHandle(handle_); }
+  Win32ReadStream(const Win32ReadStream&) = delete;
+  Win32ReadStream& operator=(const Win32ReadStream&) = delete;
+
+  std::int64_t size() const override {
+    LARGE_INTEGER size;
+    if (!disk_ || !::GetFileSizeEx(handle_, &size)) return -1;
+    return size.QuadPart;
+  }
+  bool seek(std::int64_t offset) override {
+    LARGE_INTEGER to, at;
+    to.QuadPart = offset;
+    return ::SetFilePointerEx(handle_, to, &at, FILE_BEGIN) && at.QuadPart == offset;
+  }
+  std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
+    std::size_t done = 0;
+    while (done < n) {
+      DWORD chunk = static_cast<DWORD>(std::min(n - done, kIoChunk));
+      DWORD got = 0;
+      if (!::ReadFile(handle_, buffer + done, chunk, &got, nullptr)) {
+        DWORD error = ::GetLastError();
+        // The writer of a pipe has gone: the end of the stream.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+        failure = failed(error);
+        return -1;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  HANDLE handle_;
+  bool disk_;
+};
+
 // Whether another program holds `path` so that it cannot be deleted, which
 // replacing it needs.
 bool held_by_another(const std::wstring& path) {
@@ -419,6 +461,7 @@ class Win32FileSystem final : public FileSystem {
   bool same_name(std::string_view a, std::string_view b) const override {
     return same_wide_name(wide_path(a), wide_path(b));
   }
+  std::string name_as_created(std::string_view path) const override { return stored_name(path); }
 
   FileFailure resolve(const std::string& path, std::string& target, FileStatus& status) override {
     status = {};
@@ -503,6 +546,41 @@ class Win32FileSystem final : public FileSystem {
                                                                        : FileKind::kRegular;
     status.identity = identity_of(info);
     status.mode = info.dwFileAttributes;
+    return {};
+  }
+
+  FileFailure open_read(const std::string& path, ReadAccept accept,
+                        std::unique_ptr<ReadStream>& stream) override {
+    std::wstring wide = wide_path(path);
+    // The mailer may be writing the file, or replace it, while it is read.
+    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      // A directory opened as a file is refused with "access denied".
+      DWORD attributes = ::GetFileAttributesW(wide.c_str());
+      if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {Failure::kIsDirectory, {}};
+      return path_failure(path, error);
+    }
+    FileFailure why;
+    ::SetLastError(NO_ERROR);
+    DWORD type = ::GetFileType(handle);
+    if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
+      why = failed(::GetLastError());
+    } else if (type == FILE_TYPE_DISK) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (information_of(handle, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        why.why = Failure::kIsDirectory;
+    } else if (accept == ReadAccept::kRegularOnly) {
+      why.why = Failure::kNotRegularFile;
+    }
+    if (why.failed()) {
+      ::CloseHandle(handle);
+      return why;
+    }
+    stream = std::make_unique<Win32ReadStream>(handle, type == FILE_TYPE_DISK);
     return {};
   }
 
@@ -740,95 +818,6 @@ Date local_date_today() {
   ::GetLocalTime(&now);
   return {static_cast<std::int16_t>(now.wYear), static_cast<std::int16_t>(now.wMonth),
           static_cast<std::int16_t>(now.wDay)};
-}
-
-// ReadableFile
-
-struct ReadableFile::State {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  bool disk = false;
-  FileFailure failure;
-};
-
-ReadableFile::ReadableFile() : state_(std::make_unique<State>()) {}
-ReadableFile::~ReadableFile() { close(); }
-const FileFailure& ReadableFile::failure() const { return state_->failure; }
-
-bool ReadableFile::open(const std::string& path, Accept accept) {
-  close();
-  state_->failure = {};
-  std::wstring wide = wide_path(path);
-  // The mailer may be writing the file, or replace it, while it is read.
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DWORD error = ::GetLastError();
-    // A directory opened as a file is refused with "access denied".
-    DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      state_->failure.why = Failure::kIsDirectory;
-    else
-      state_->failure = path_failure(path, error);
-    return false;
-  }
-  ::SetLastError(NO_ERROR);
-  DWORD type = ::GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
-    state_->failure.why = failure_of(::GetLastError());
-  } else if (type == FILE_TYPE_DISK) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (information_of(handle, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      state_->failure.why = Failure::kIsDirectory;
-  } else if (accept == Accept::kRegularOnly) {
-    state_->failure.why = Failure::kNotRegularFile;
-  }
-  if (state_->failure.failed()) {
-    ::CloseHandle(handle);
-    return false;
-  }
-  state_->handle = handle;
-  state_->disk = type == FILE_TYPE_DISK;
-  return true;
-}
-
-std::int64_t ReadableFile::size() const {
-  LARGE_INTEGER size;
-  if (state_->handle == INVALID_HANDLE_VALUE || !state_->disk ||
-      !::GetFileSizeEx(state_->handle, &size))
-    return -1;
-  return size.QuadPart;
-}
-
-bool ReadableFile::seek(std::int64_t offset) {
-  LARGE_INTEGER to, at;
-  to.QuadPart = offset;
-  return state_->handle != INVALID_HANDLE_VALUE &&
-         ::SetFilePointerEx(state_->handle, to, &at, FILE_BEGIN) && at.QuadPart == offset;
-}
-
-std::int64_t ReadableFile::read(char* buffer, std::size_t n) {
-  if (state_->handle == INVALID_HANDLE_VALUE) return -1;
-  std::size_t done = 0;
-  while (done < n) {
-    DWORD chunk = static_cast<DWORD>(std::min(n - done, kIoChunk));
-    DWORD got = 0;
-    if (!::ReadFile(state_->handle, buffer + done, chunk, &got, nullptr)) {
-      DWORD error = ::GetLastError();
-      // The writer of a pipe has gone: the end of the stream.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
-      state_->failure.why = failure_of(error);
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return static_cast<std::int64_t>(done);
-}
-
-void ReadableFile::close() {
-  if (state_->handle != INVALID_HANDLE_VALUE) ::CloseHandle(state_->handle);
-  state_->handle = INVALID_HANDLE_VALUE;
 }
 
 }  // namespace brivalto::platform

@@ -250,6 +250,11 @@ void remove_all(void (*remove)(const char* path)) {
     slot[0] = '\0';
   }
 }
+
+void reset() {
+  for (char* slot : paths) slot[0] = '\0';
+  closed = false;
+}
 }  // namespace pending_removals
 
 }  // namespace brivalto::platform

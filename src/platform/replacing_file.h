@@ -74,6 +74,8 @@ bool add(std::string_view path);
 void drop(std::string_view path);
 // For the handlers: calls `remove` on every path and closes the table.
 void remove_all(void (*remove)(const char* path));
+// Empties the table and opens it again, for tests that play a handler's part.
+void reset();
 }  // namespace pending_removals
 
 // Whether `candidate` is named as a temporary file of the screen `name`.

@@ -1,0 +1,61 @@
+// Which part of a path a failure is about, found on the real disk.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/platform.h"
+#include "support.h"
+
+namespace brivalto::platform {
+namespace {
+
+using brivalto::testing::TempDir;
+
+TEST(LocateFailure, NamesThePartOfThePathAtFault) {
+  TempDir dir;
+  brivalto::testing::write_file(dir / "datei", "x");
+  std::filesystem::create_directory(dir / "echt");
+  struct Case {
+    Failure why;
+    std::string path;
+    std::string part;
+  };
+  std::vector<Case> cases = {
+      // The first missing directory, not the deepest.
+      {Failure::kNotFound, dir / "fehlt/tiefer/out.ans", dir / "fehlt"},
+      {Failure::kNotFound, dir / "echt/out.ans", ""},
+      {Failure::kNotADirectory, dir / "datei/out.ans", dir / "datei"},
+      {Failure::kNotADirectory, dir / "datei/a/b/out.ans", dir / "datei"},
+      {Failure::kDiskFull, dir / "fehlt/out.ans", ""},
+  };
+#ifndef _WIN32  // links need privileges there, and wine makes none
+  // Where the new file would go: through the link.
+  std::filesystem::create_directory_symlink(dir / "echt", dir / "link");
+  cases.push_back({Failure::kDirectoryAccessDenied, dir / "link/out.ans",
+                   std::filesystem::canonical(dir / "echt").string()});
+#endif
+  for (const Case& c : cases) {
+    FileFailure located = locate_failure(system_file_system(), c.why, c.path);
+    EXPECT_EQ(located.why, c.why) << c.path;
+    EXPECT_EQ(located.part, c.part) << c.path;
+  }
+}
+
+TEST(LocateFailure, RelativePathsStayRelative) {
+  TempDir dir;
+  const std::string before = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  FileFailure missing_directory =
+      locate_failure(system_file_system(), Failure::kNotFound, "fehlt/out.ans");
+  FileFailure missing_file = locate_failure(system_file_system(), Failure::kNotFound, "out.ans");
+  FileFailure denied =
+      locate_failure(system_file_system(), Failure::kDirectoryAccessDenied, "out.ans");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(missing_directory.part, "fehlt");
+  EXPECT_EQ(missing_file.part, "");
+  EXPECT_FALSE(denied.part.empty());
+}
+
+}  // namespace
+}  // namespace brivalto::platform

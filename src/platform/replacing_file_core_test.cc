@@ -1,0 +1,267 @@
+// The replacing core against a file system that fails on request.
+#include <string>
+#include <vector>
+
+#include "fake_file_system.h"
+#include "gtest/gtest.h"
+#include "platform/replacing_file.h"
+
+namespace brivalto::platform {
+namespace {
+
+using testing::FakeFileSystem;
+using Step = FakeFileSystem::Step;
+
+// A box with an old screen in it.
+struct Box {
+  Box() {
+    fs.add_directory("/box");
+    fs.add_file("/box/out.ans", "alt", 0640);
+  }
+  bool write(const std::string& content, const std::string& path = "/box/out.ans") {
+    ReplacingFile file(fs);
+    if (!file.open(path, {})) {
+      failure = file.failure();
+      return false;
+    }
+    file.write(content);
+    bool ok = file.commit();
+    failure = file.failure();
+    return ok;
+  }
+  FakeFileSystem fs;
+  FileFailure failure;
+};
+
+const std::string kTemporary = "/box/.out.ans.010101010101010101010101.tmp";
+
+TEST(ReplacingFileCore, SyncsTheScreenBeforeItsRenameAndTheFolderAfter) {
+  for (bool existing : {true, false}) {
+    Box box;
+    if (!existing) box.fs.remove("/box/out.ans");
+    ASSERT_TRUE(box.write("neu"));
+    EXPECT_EQ(box.fs.content("/box/out.ans"), "neu");
+    std::vector<std::string> journal = box.fs.journal();
+    if (!existing) journal.erase(journal.begin());  // the removal above
+    const std::vector<std::string> expected = {
+        "create " + kTemporary + " (held)", "write " + kTemporary, "sync " + kTemporary,
+        "rename " + kTemporary + " /box/out.ans", "close /box/out.ans", "sync-dir /box"};
+    EXPECT_EQ(journal, expected) << "existing " << existing;
+    EXPECT_EQ(box.fs.termination_holds(), 0);
+  }
+}
+
+TEST(ReplacingFileCore, KeepsTheModeOfTheScreenItReplaces) {
+  Box box;
+  ASSERT_TRUE(box.write("neu"));
+  EXPECT_EQ(box.fs.mode("/box/out.ans"), 0640u);
+}
+
+// A failed step anywhere leaves the old screen and no temporary file, and
+// its reason is the one reported.
+TEST(ReplacingFileCore, EveryFailedStepKeepsTheOldScreen) {
+  struct Case {
+    Step step;
+    int nth;
+    Failure why;
+    std::string content;
+    std::size_t piece = 2000;  // handed over this many bytes at a time
+  };
+  const std::string large(3 * 65536 + 100, 'x');
+  std::string gathered;
+  for (int i = 0; i < 20000; ++i) gathered += "row " + std::to_string(i) + "\r\n";
+  const Case cases[] = {
+      {Step::kWrite, 1, Failure::kDiskFull, "neu"},
+      {Step::kWrite, 1, Failure::kFileTooLarge, large, large.size()},  // one large piece
+      {Step::kWrite, 2, Failure::kFileTooLarge, "kopf" + large, large.size()},
+      {Step::kWrite, 2, Failure::kIoError, gathered},    // in the middle of many rows
+      {Step::kWrite, 4, Failure::kDiskFull, gathered},   // the last, written out by commit
+      {Step::kSync, 1, Failure::kIoError, "neu"},
+      {Step::kReplace, 1, Failure::kAccessDenied, "neu"},
+      {Step::kReplace, 1, Failure::kReadOnlyFileSystem, "neu"},
+      {Step::kCreate, 1, Failure::kDiskFull, "neu"},
+  };
+  for (const Case& c : cases) {
+    Box box;
+    box.fs.fail(c.step, c.nth, c.why);
+    ReplacingFile file(box.fs);
+    bool ok = file.open("/box/out.ans", {});
+    if (ok) {
+      // Rows handed over one at a time, as the screen writer does.
+      for (std::size_t at = 0; at < c.content.size(); at += c.piece)
+        file.write(std::string_view(c.content).substr(at, c.piece));
+      ok = file.commit();
+    }
+    const std::string label = "step " + std::to_string(static_cast<int>(c.step)) + " #" +
+                              std::to_string(c.nth) + " of " + std::to_string(c.content.size());
+    EXPECT_FALSE(ok) << label;
+    EXPECT_EQ(file.failure().why, c.why) << label;
+    EXPECT_TRUE(box.fs.content("/box/out.ans") == "alt") << label;
+    EXPECT_EQ(box.fs.names("/box"), std::vector<std::string>{"out.ans"}) << label;
+  }
+}
+
+TEST(ReplacingFileCore, WritesLargeAndSmallPiecesInOrder) {
+  Box box;
+  ReplacingFile file(box.fs);
+  ASSERT_TRUE(file.open("/box/out.ans", {}));
+  std::string expected;
+  for (std::size_t size : {10u, 70000u, 5u, 65536u, 1u, 200000u, 3u}) {
+    std::string piece(size, static_cast<char>('a' + size % 26));
+    file.write(piece);
+    expected += piece;
+  }
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(box.fs.content("/box/out.ans"), expected);
+}
+
+TEST(ReplacingFileCore, DestroyedWithoutCommitOrTerminatedLeavesTheOldScreen) {
+  for (bool terminated : {false, true}) {
+    Box box;
+    {
+      ReplacingFile file(box.fs);
+      ASSERT_TRUE(file.open("/box/out.ans", {}));
+      file.write("halb");
+      ASSERT_TRUE(box.fs.exists(kTemporary));
+      if (terminated) {
+        box.fs.terminate();
+        EXPECT_EQ(box.fs.names("/box"), std::vector<std::string>{"out.ans"});
+      }
+    }
+    EXPECT_EQ(box.fs.content("/box/out.ans"), "alt");
+    EXPECT_EQ(box.fs.names("/box"), std::vector<std::string>{"out.ans"});
+  }
+}
+
+TEST(ReplacingFileCore, CollidingTemporaryNamesAreTriedAgain) {
+  Box box;
+  const std::string taken = "/box/.out.ans.070707070707070707070707.tmp";
+  box.fs.add_file(taken, "someone else's");
+  box.fs.claim(taken);
+  box.fs.next_random({0x07, 0x07, 0x08});
+  ASSERT_TRUE(box.write("neu"));
+  EXPECT_EQ(box.fs.content("/box/out.ans"), "neu");
+  EXPECT_EQ(box.fs.content(taken), "someone else's");
+  EXPECT_EQ(box.fs.names("/box"),
+            (std::vector<std::string>{".out.ans.070707070707070707070707.tmp", "out.ans"}));
+
+  // Names that collide every time end the attempt, with nothing written.
+  Box unlucky;
+  unlucky.fs.add_file(taken, "");
+  unlucky.fs.claim(taken);
+  unlucky.fs.next_random(std::vector<unsigned char>(16, 0x07));
+  EXPECT_FALSE(unlucky.write("neu"));
+  EXPECT_EQ(unlucky.failure.why, Failure::kOther);
+  EXPECT_EQ(unlucky.fs.content("/box/out.ans"), "alt");
+}
+
+TEST(ReplacingFileCore, LeftoversOfKilledRunsGoWhateverTheirHexDigits) {
+  Box box;
+  std::vector<std::string> kept = {
+      ".out.ans.0123456789abcdef0123456.tmp",     // 23 digits
+      ".out.ans.0123456789ABCDEF01234567.tmp",    // capitals
+      ".out.ans.0123456789abcdef0123456g.tmp",    // not hex
+      ".out.ans.0123456789abcdef01234567.tmpx",   // other ending
+      ".in.ans.0123456789abcdef01234567.tmp",     // another screen's
+      "out.ans.0123456789abcdef01234567.tmp",     // not hidden
+      ".out.ans.ffffffffffffffffffff0000.tmp",    // a live run's, claimed
+  };
+  for (const std::string& name : kept) box.fs.add_file("/box/" + name, "");
+  box.fs.claim("/box/.out.ans.ffffffffffffffffffff0000.tmp");
+  const std::string digits = "0123456789abcdef";
+  for (char d : digits) box.fs.add_file("/box/.out.ans." + std::string(24, d) + ".tmp", "");
+  box.fs.add_file("/box/.out.ans.fedcba9876543210fedcba98.tmp", "");
+  ASSERT_TRUE(box.write("neu"));
+  kept.push_back("out.ans");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(box.fs.names("/box"), kept);
+}
+
+TEST(ReplacingFileCore, ScreenHeldByAnotherProgramIsWaitedForAWhile) {
+  Box box;
+  box.fs.hold_open("/box/out.ans", 450);
+  ASSERT_TRUE(box.write("neu"));
+  EXPECT_EQ(box.fs.content("/box/out.ans"), "neu");
+  EXPECT_GE(box.fs.paused_milliseconds(), 450);
+
+  Box held;
+  held.fs.hold_open("/box/out.ans", 60000);
+  EXPECT_FALSE(held.write("neu"));
+  EXPECT_EQ(held.failure.why, Failure::kInUse);
+  // About a second, then given up.
+  EXPECT_GE(held.fs.paused_milliseconds(), 900);
+  EXPECT_LE(held.fs.paused_milliseconds(), 1000);
+  EXPECT_EQ(held.fs.content("/box/out.ans"), "alt");
+  EXPECT_EQ(held.fs.names("/box"), std::vector<std::string>{"out.ans"});
+}
+
+TEST(ReplacingFileCore, RefusedPathsWriteNothing) {
+  struct Case {
+    std::string path;
+    FileFailure failure;
+  };
+  FakeFileSystem fs;
+  fs.add_directory("/box");
+  fs.add_directory("/box/sub");
+  fs.add_directory("/box/locked");
+  fs.deny_create_in("/box/locked");
+  fs.add_file("/box/fd/outbound.his", "history");
+  fs.add_directory("/box/fd");
+  fs.add_file("/box/fd/outbound.his", "history");
+  fs.add_file("/box/datei", "x");
+  fs.add_file("/box/ro.ans", "alt");
+  fs.set_read_only("/box/ro.ans");
+  fs.add_link("/box/his-link.ans", "fd/outbound.his");
+  fs.add_link("/box/loop.ans", "loop.ans");
+  fs.add_special("/box/fifo", FileKind::kFifo, false);
+  const std::vector<std::string> mailer = {"/box/fd/outbound.his", "/box/fd/inbound.his"};
+  const Case cases[] = {
+      {"", {Failure::kNoName, {}}},
+      {"/box/sub/", {Failure::kNoName, {}}},
+      {"/box/sub", {Failure::kIsDirectory, {}}},
+      {"/box/fehlt/tiefer/out.ans", {Failure::kNotFound, "/box/fehlt"}},
+      {"/box/datei/out.ans", {Failure::kNotADirectory, "/box/datei"}},
+      {"/box/locked/out.ans", {Failure::kDirectoryAccessDenied, "/box/locked"}},
+      {"/box/ro.ans", {Failure::kAccessDenied, {}}},
+      {"/box/fd/outbound.his", {Failure::kProtected, {}}},
+      {"/box/sub/../fd/outbound.his", {Failure::kProtected, {}}},
+      {"/box/his-link.ans", {Failure::kProtected, {}}},
+      {"/box/fd/inbound.his", {Failure::kProtected, {}}},  // not there yet
+      {"/box/loop.ans", {Failure::kLinkLoop, {}}},
+      {"/box/fifo", {Failure::kFifoWithoutReader, {}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> before = fs.journal();
+    ReplacingFile file(fs);
+    EXPECT_FALSE(file.open(c.path, mailer)) << c.path;
+    EXPECT_EQ(file.failure(), c.failure) << c.path;
+    EXPECT_EQ(fs.journal(), before) << c.path;
+  }
+  EXPECT_EQ(fs.content("/box/fd/outbound.his"), "history");
+  EXPECT_EQ(fs.content("/box/ro.ans"), "alt");
+}
+
+TEST(ReplacingFileCore, LinksAreKeptAndDevicesWrittenDirectly) {
+  FakeFileSystem fs;
+  fs.add_directory("/box");
+  fs.add_directory("/box/real");
+  fs.add_file("/box/real/out.ans", "alt");
+  fs.add_link("/box/out.ans", "real/out.ans");
+  fs.add_special("/box/null", FileKind::kDevice);
+  fs.add_special("/box/fifo", FileKind::kFifo, true);
+  for (const char* path : {"/box/out.ans", "/box/null", "/box/fifo"}) {
+    ReplacingFile file(fs);
+    ASSERT_TRUE(file.open(path, {})) << path;
+    file.write("neu");
+    ASSERT_TRUE(file.commit()) << path;
+  }
+  EXPECT_EQ(fs.content("/box/real/out.ans"), "neu");
+  EXPECT_FALSE(fs.content("/box/out.ans").empty() && fs.kind("/box/out.ans") != FileKind::kRegular);
+  EXPECT_EQ(fs.content("/box/null"), "neu");
+  EXPECT_EQ(fs.content("/box/fifo"), "neu");
+  EXPECT_EQ(fs.names("/box"), (std::vector<std::string>{"fifo", "null", "out.ans", "real"}));
+  EXPECT_EQ(fs.names("/box/real"), std::vector<std::string>{"out.ans"});
+}
+
+}  // namespace
+}  // namespace brivalto::platform

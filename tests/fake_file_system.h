@@ -1,0 +1,137 @@
+// A file system in memory that fails on request, for testing what is built
+// on the platform's primitives without touching the disk: the n-th write,
+// sync, rename or create fails with a chosen reason, a file is held open by
+// "another program" for a while, random names collide, and every durable
+// step is written to a journal.
+#ifndef BRIVALTO_TESTS_FAKE_FILE_SYSTEM_H_
+#define BRIVALTO_TESTS_FAKE_FILE_SYSTEM_H_
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace brivalto::testing {
+
+class FakeFileSystem final : public platform::FileSystem {
+ public:
+  using Failure = platform::Failure;
+  using FileKind = platform::FileKind;
+
+  enum class Step { kCreate, kWrite, kSync, kReplace, kClose, kRead };
+
+  FakeFileSystem();
+  ~FakeFileSystem() override;
+
+  // Setting up. Paths are absolute ("/box/out.ans"); a relative one lies in "/".
+  void add_directory(const std::string& path);
+  void add_file(const std::string& path, const std::string& content, std::uint32_t mode = 0644);
+  void add_link(const std::string& path, const std::string& target);
+  // A device, or a FIFO with or without a program reading it.
+  void add_special(const std::string& path, FileKind kind, bool has_reader = true);
+  void set_read_only(const std::string& path);
+  // Creating files in the directory is refused.
+  void deny_create_in(const std::string& directory);
+  // A file of a run still writing it, which leftover removal leaves alone.
+  void claim(const std::string& path);
+
+  // Faults. The `nth` call of the step, counted from 1 over all files,
+  // fails with `why`; a failing write stores the first half of its bytes.
+  void fail(Step step, int nth, Failure why);
+  // Another program holds `path` for this many milliseconds of the pauses
+  // the code takes.
+  void hold_open(const std::string& path, int milliseconds);
+  // The next random names, as the byte each of their 12 bytes is.
+  void next_random(std::vector<unsigned char> bytes);
+
+  // Looking.
+  bool exists(const std::string& path) const;
+  std::string content(const std::string& path) const;
+  std::uint32_t mode(const std::string& path) const;
+  // Names in a directory, sorted.
+  std::vector<std::string> names(const std::string& directory) const;
+  // "create P", "write P", "sync P", "rename P Q", "sync-dir D", "remove P",
+  // "close P", in order; "create" says "(held)" when termination was held.
+  const std::vector<std::string>& journal() const { return journal_; }
+  int paused_milliseconds() const { return clock_; }
+  int termination_holds() const { return hold_depth_; }
+  // What a termination handler does, with this file system as the disk.
+  void terminate();
+
+  // platform::FileSystem
+  bool is_separator(char c) const override { return c == '/'; }
+  std::size_t name_start(std::string_view path) const override;
+  bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
+  std::string name_as_created(std::string_view path) const override { return std::string(path); }
+  platform::FileFailure resolve(const std::string& path, std::string& target,
+                                platform::FileStatus& status) override;
+  platform::FileFailure status(const std::string& path, platform::FileStatus& status) override;
+  platform::FileFailure open_read(const std::string& path, platform::ReadAccept accept,
+                                  std::unique_ptr<platform::ReadStream>& stream) override;
+  platform::FileFailure check_writable(const std::string& target,
+                                       const platform::FileStatus& status) override;
+  bool same_place(const std::string& a, const std::string& b) override;
+  platform::FileFailure open_direct(const std::string& target, const platform::FileStatus& status,
+                                    std::unique_ptr<platform::WritableFile>& file) override;
+  bool random_bytes(unsigned char* bytes, std::size_t count) override;
+  platform::FileFailure create_claimed(const std::string& path,
+                                       const platform::FileStatus* replaced,
+                                       std::unique_ptr<platform::WritableFile>& file) override;
+  std::vector<std::string> list(const std::string& directory) override;
+  void remove_unclaimed(const std::string& path) override;
+  void remove(const std::string& path) override;
+  platform::FileFailure replace(platform::WritableFile& file, const std::string& temporary,
+                                const std::string& target, bool target_exists) override;
+  bool busy(const std::string& path) override;
+  void pause_milliseconds(int milliseconds) override { clock_ += milliseconds; }
+  void sync_directory(const std::string& directory) override;
+  FileKind kind(const std::string& path) override;
+  std::string directory_named(const std::string& path) override;
+  void hold_termination() override { ++hold_depth_; }
+  void release_termination() override { --hold_depth_; }
+
+ private:
+  struct Node {
+    FileKind kind = FileKind::kRegular;
+    std::string content;
+    std::string link;  // a symbolic link's target when not empty
+    std::uint32_t mode = 0644;
+    std::uint64_t index = 0;
+    bool read_only = false;
+    bool has_reader = true;
+    bool claimed = false;
+    bool deny_create = false;
+    int held_until = 0;
+  };
+  class File;
+  class Reader;
+
+  static std::string normal(const std::string& path);
+  static std::string parent(const std::string& path);
+  Node* find(const std::string& path);
+  const Node* find(const std::string& path) const;
+  // Follows links; false on a loop.
+  bool follow(const std::string& path, std::string& target) const;
+  // Whether the step's call now due fails; `why` is then its reason.
+  bool failing(Step step, Failure& why);
+  void note(std::string entry) { journal_.push_back(std::move(entry)); }
+  Node& add(const std::string& path, Node node);
+
+  std::map<std::string, Node> nodes_;
+  std::map<Step, std::map<int, Failure>> faults_;
+  std::map<Step, int> calls_;
+  std::deque<std::vector<unsigned char>> random_;
+  unsigned char random_counter_ = 0;
+  std::vector<std::string> journal_;
+  std::uint64_t next_index_ = 1;
+  int clock_ = 0;
+  int hold_depth_ = 0;
+};
+
+}  // namespace brivalto::testing
+
+#endif  // BRIVALTO_TESTS_FAKE_FILE_SYSTEM_H_
