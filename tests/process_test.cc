@@ -163,9 +163,10 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
 // Every file under `root`, as paths relative to it with '/'.
 std::set<std::string> files_under(const std::string& root) {
   std::set<std::string> files;
+  std::error_code not_told;  // links are files here, even a loop
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    if (!entry.is_directory())
-      files.insert(std::filesystem::relative(entry.path(), root).generic_string());
+    if (!std::filesystem::is_directory(entry.symlink_status(not_told)))
+      files.insert(entry.path().lexically_relative(root).generic_string());
   return files;
 }
 
