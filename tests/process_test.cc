@@ -10,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "platform/platform.h"
 #include "process_support.h"
+#include "stats/screen_layout.h"
 #include "support.h"
 
 namespace brivalto {
@@ -43,6 +44,8 @@ TEST(Process, ExitStatuses) {
   const Case cases[] = {
       {{"-v"}, 0, "Magic: BRIVALTO\r\n\r\n\r\n\r\n\r\n"},
       {{"-q"}, 2, "BRIVALTO -?   zeigt eine Kurzhilfe an\r\n"},
+      {{"/x"}, 2, "BRIVALTO -?   zeigt eine Kurzhilfe an\r\n"},
+      {{"--c"}, 2, "BRIVALTO -?   zeigt eine Kurzhilfe an\r\n"},
       {{""}, 2, "BRIVALTO -?   zeigt eine Kurzhilfe an\r\n"},
       {{"-c"}, 2, "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n"},
       {{"-c", dir / "fehlt.cfg"}, 1, "Konfigurations-Fehler - beendet"},
@@ -243,6 +246,106 @@ TEST(Process, EverySpellingOfTheScreensRunsThreeTimesAlike) {
     box.configure();
     if (platform::local_date_today().day == today.day) return;  // else midnight passed: once more
   }
+}
+
+// A history file that is missing or a directory ends the run with status 3
+// and its reason; the screens of the run before stay as they were.
+TEST(Process, HistoryFileMissingOrADirectory) {
+  for (bool make_directory : {false, true}) {
+    testing::TempDir dir;
+    testing::Mailbox box(dir);
+    ASSERT_EQ(run_tool({"-c", box.config}, {.cwd = dir.path()}).status, 0);
+    const std::string out_screen = testing::read_file(box.outbound_screen);
+    const std::string in_screen = testing::read_file(box.inbound_screen);
+    const std::vector<std::string> names = testing::list_dir(dir.path());
+    std::filesystem::remove(box.outbound_his);
+    if (make_directory) std::filesystem::create_directory(box.outbound_his);
+    testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 3) << make_directory;
+    const std::string expected = "\r\n   Erzeuge Outbound-Statistik\r\n      \x99" "ffne:    " +
+                                 box.outbound_his + "\r\n!!! Kann Datei " + box.outbound_his +
+                                 " nicht \x94" "ffnen\r\n";
+    ASSERT_GE(r.out.size(), expected.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << make_directory;
+    EXPECT_EQ(r.err, make_directory ? "   Grund: Das ist ein Verzeichnis, keine Datei\r\n"
+                                    : "   Grund: Datei nicht gefunden\r\n");
+    EXPECT_EQ(testing::read_file(box.outbound_screen), out_screen);
+    EXPECT_EQ(testing::read_file(box.inbound_screen), in_screen);
+    EXPECT_EQ(testing::list_dir(dir.path()), names);
+  }
+}
+
+// Scheduled without a console or standard streams, or with a log reader
+// that went away: the screens are made as always, and what is still there
+// gets what it always gets.
+TEST(Process, MissingOrClosedStandardStreamsDoNotStopTheRun) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  const testing::ProcessResult normal = run_tool({"-c", box.config}, {.cwd = dir.path()});
+  ASSERT_EQ(normal.status, 0);
+  const std::string out_screen = testing::read_file(box.outbound_screen);
+  const std::string in_screen = testing::read_file(box.inbound_screen);
+  const std::vector<std::string> names = testing::list_dir(dir.path());
+  struct Case {
+    const char* what;  // as a POSIX shell would start it
+    bool in, out, err, reader_gone;
+  };
+  const Case cases[] = {
+      {"<&-", true, false, false, false},        {">&-", false, true, false, false},
+      {"2>&-", false, false, true, false},       {"<&- >&-", true, true, false, false},
+      {"<&- 2>&-", true, false, true, false},    {">&- 2>&-", false, true, true, false},
+      {"<&- >&- 2>&-", true, true, true, false}, {"| true", false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(box.outbound_screen);
+    std::filesystem::remove(box.inbound_screen);
+    testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir.path(),
+                                                             .close_stdout = c.reader_gone,
+                                                             .without_stdin = c.in,
+                                                             .without_stdout = c.out,
+                                                             .without_stderr = c.err});
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_TRUE(testing::read_file(box.outbound_screen) == out_screen) << c.what;
+    EXPECT_TRUE(testing::read_file(box.inbound_screen) == in_screen) << c.what;
+    if (!c.out && !c.reader_gone) {
+      EXPECT_EQ(r.out, normal.out) << c.what;
+    }
+    if (!c.err) {
+      EXPECT_EQ(r.err, normal.err) << c.what;
+    }
+    EXPECT_EQ(testing::list_dir(dir.path()), names) << c.what;
+  }
+}
+
+// Records whose bytes hold CR LF and Ctrl-Z, in the numbers and in the
+// name, are read as data: a text-mode read would shorten or end the file.
+TEST(Process, HistoryBytesThatLookLikeTextControlsAreData) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  std::vector<Call> calls = testing::sample_calls(4);
+  for (Call& call : calls) {
+    call.net = 0x1A0A;
+    call.node = 0x0A0D;
+    call.bytes_sent = 0x0D0A1A;
+    call.name = "CR\r\nLF\x1A" "Ende";
+  }
+  testing::write_file(box.outbound_his, encode_calls(calls));
+  Date today{};
+  std::string screen;
+  for (int attempt = 0; attempt < 2; ++attempt) {  // a run across midnight changes the date
+    today = platform::local_date_today();
+    ASSERT_EQ(run_tool({"-c", box.config}, {.cwd = dir.path()}).status, 0);
+    screen = testing::read_file(box.outbound_screen);
+    if (platform::local_date_today().day == today.day) break;
+  }
+  std::string expected = screen_header(Direction::kOutgoing, "Test Box", today);
+  for (std::size_t i = 1; i < calls.size(); ++i) {
+    const HistoryRecord record = testing::decoded(calls[i]);
+    screen_call_row(record, format_address(record).view(), expected);
+  }
+  for (std::size_t i = calls.size() - 1; i < kMinimumRows; ++i) expected += screen_empty_row();
+  expected += screen_footer();
+  EXPECT_EQ(screen, expected);
 }
 
 // Through a pipe the executable writes exactly the texts the run makes: no
