@@ -124,7 +124,18 @@ inline constexpr std::string_view kReasonLinkLoop =
     "Zu viele symbolische Links, vermutlich eine Schleife";
 inline constexpr std::string_view kReasonNoName = "Kein Dateiname angegeben";
 inline constexpr std::string_view kReasonOther = "Fehler des Betriebssystems ohne n\x84" "here Angabe";
+// Command line.
+inline constexpr std::string_view kReasonDashCNoFile = "Nach -c fehlt der Dateiname";
+inline constexpr std::string_view kReasonDashCManyFiles =
+    "Nach -c darf genau ein Dateiname stehen, angegeben waren ";
+inline constexpr std::string_view kReasonLongOption =
+    "Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version";
+inline constexpr std::string_view kReasonUnknownParameter =
+    "Erlaubt sind -c <Datei>, -h, -? und -v in Kleinbuchstaben; es z\x84" "hlt das zweite "
+    "Zeichen des ersten Arguments";
 // Configuration.
+inline constexpr std::string_view kReasonFifoWithoutWriter =
+    "Named Pipe (FIFO), in die gerade kein Programm schreibt";
 inline constexpr std::string_view kReasonUnknownKeyword = "In Zeile ";
 inline constexpr std::string_view kReasonUnknownKeywordColumn = " ab Zeichen ";
 inline constexpr std::string_view kReasonUnknownKeywordEnd =

@@ -304,5 +304,22 @@ TEST_F(FaultTest, UnreadableConfiguration) {
   }
 }
 
+// A configuration that is a FIFO nobody writes to is refused at once, as a
+// history file that is a FIFO is, rather than waited on for ever.
+TEST_F(FaultTest, ConfigurationFifoWithoutWriter) {
+  const std::string fifo = dir_ / "fifo.cfg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  root_names_ = list_dir(dir_.path());
+  testing::RunningTool tool({"-c", fifo}, {.cwd = dir_.path()});
+  testing::ProcessResult r = tool.wait(60);
+  ASSERT_NE(r.status, -1) << "the run waited for a writer";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "   Verwende Konfigurationsfile: " + fifo + "\r\nStarte...\r\n\r\n!!! Fehler "
+                   "beim \x99" "ffnen der Konfigurationsdatei:\r\n    " + fifo +
+                   "\r\n\r\nKonfigurations-Fehler - beendet");
+  EXPECT_EQ(r.err, reason("Named Pipe (FIFO), in die gerade kein Programm schreibt"));
+  expect_nothing_lost();
+}
+
 }  // namespace
 }  // namespace brivalto

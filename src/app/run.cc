@@ -4,6 +4,7 @@
 #include "app/exit_status.h"
 #include "config/read_configuration.h"
 #include "config/settings.h"
+#include "console/failure_text.h"
 #include "stats/statistics_stage.h"
 #include "texts.h"
 
@@ -39,10 +40,17 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
       return kExitSuccess;
     case CommandLine::Action::kDashCWithoutFile:
       console.write(text::kDashCWithoutFile);
+      write_reason(console, arguments.size() < 2
+                                ? std::string(text::kReasonDashCNoFile)
+                                : std::string(text::kReasonDashCManyFiles) +
+                                      std::to_string(arguments.size() - 1));
       return kExitCommandLine;
     case CommandLine::Action::kUnknownParameter:
       write_joined(console, {text::kUnknownParameter, arguments.front(), text::kLineEnd});
       console.write(text::kHelpHint);
+      // --help and --version are what users of other tools try first.
+      write_reason(console, arguments.front().starts_with("--") ? text::kReasonLongOption
+                                                                : text::kReasonUnknownParameter);
       return kExitCommandLine;
     case CommandLine::Action::kRun:
       break;

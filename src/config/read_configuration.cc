@@ -58,7 +58,12 @@ void echo_number(Console& console, std::string_view label, int value, std::strin
 void report_unreadable(Console& console, const std::string& file_name, platform::Failure failure) {
   write_joined(console, {text::kConfigOpenFailed, text::kConfigOpenFailedIndent, file_name,
                          text::kConfigOpenFailedEnd});
-  report_failure(console, failure, file_name);
+  // The configuration takes pipes and devices: what it refuses of them is a
+  // FIFO that no program writes to.
+  if (failure == platform::Failure::kNotRegularFile)
+    write_reason(console, text::kReasonFifoWithoutWriter);
+  else
+    report_failure(console, failure, file_name);
 }
 
 // The keyword a tab joined to its value, or empty.
@@ -91,6 +96,11 @@ struct Seen {
 
 bool read_configuration(const std::string& file_name, Settings& settings, Console& console) {
   platform::ReadableFile file;
+  // Opening "" would only say that no such file exists (-c "").
+  if (file_name.empty()) {
+    report_unreadable(console, file_name, platform::Failure::kNoName);
+    return false;
+  }
   if (!file.open(file_name, platform::ReadableFile::Accept::kAnyButDirectory)) {
     report_unreadable(console, file_name, file.failure());
     return false;

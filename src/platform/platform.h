@@ -69,7 +69,9 @@ class ReadableFile {
  public:
   enum class Accept {
     kRegularOnly,      // a file that can be measured and positioned in
-    kAnyButDirectory,  // also a pipe or device, read as a stream
+    // Also a pipe or device, read as a stream; a FIFO only while a program
+    // has it open for writing or bytes wait in it (else kNotRegularFile).
+    kAnyButDirectory,
   };
 
   ReadableFile();

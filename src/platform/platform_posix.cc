@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -314,19 +315,38 @@ Date local_date_today() {
 struct ReadableFile::State {
   int fd = -1;
   Failure failure = Failure::kNone;
+  std::string held;  // bytes a FIFO gave when it was tried for a writer
+  std::size_t held_at = 0;
 };
 
 ReadableFile::ReadableFile() : state_(std::make_unique<State>()) {}
 ReadableFile::~ReadableFile() { close(); }
 Failure ReadableFile::failure() const { return state_->failure; }
 
+namespace {
+
+// A FIFO opened without waiting reads as ended only when no program has it
+// open for writing and nothing is left in it; a blocking read would then
+// wait for a writer that may never come. The bytes the try gave are kept.
+Failure try_for_writer(int fd, std::string& held) {
+  char probe[4096];
+  ssize_t got;
+  do got = ::read(fd, probe, sizeof probe);
+  while (got < 0 && errno == EINTR);
+  if (got == 0) return Failure::kNotRegularFile;
+  if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failure_of(errno);
+  if (got > 0) held.assign(probe, static_cast<std::size_t>(got));
+  return Failure::kNone;
+}
+
+}  // namespace
+
 bool ReadableFile::open(const std::string& path, Accept accept) {
   close();
   state_->failure = Failure::kNone;
-  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
-  // A pipe named as a history file must not block the run.
-  if (accept == Accept::kRegularOnly) flags |= O_NONBLOCK;
-  int fd = ::open(path.c_str(), flags);
+  // Opened without waiting, so that a FIFO never blocks the run; a stream
+  // that is read goes back to waiting for its bytes below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     state_->failure = failure_of(errno);
     return false;
@@ -338,9 +358,17 @@ bool ReadableFile::open(const std::string& path, Accept accept) {
     state_->failure = Failure::kIsDirectory;
   } else if (accept == Accept::kRegularOnly && !S_ISREG(st.st_mode)) {
     state_->failure = Failure::kNotRegularFile;
+  } else if (S_ISFIFO(st.st_mode)) {
+    state_->failure = try_for_writer(fd, state_->held);
+  }
+  if (state_->failure == Failure::kNone && !S_ISREG(st.st_mode)) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+      state_->failure = failure_of(errno);
   }
   if (state_->failure != Failure::kNone) {
     ::close(fd);
+    state_->held.clear();
     return false;
   }
   state_->fd = fd;
@@ -359,7 +387,9 @@ bool ReadableFile::seek(std::int64_t offset) {
 
 std::int64_t ReadableFile::read(char* buffer, std::size_t n) {
   if (state_->fd < 0) return -1;
-  std::size_t done = 0;
+  std::size_t done = std::min(n, state_->held.size() - state_->held_at);
+  std::memcpy(buffer, state_->held.data() + state_->held_at, done);
+  state_->held_at += done;
   while (done < n) {
     ssize_t got = ::read(state_->fd, buffer + done, n - done);
     if (got < 0) {
@@ -376,6 +406,8 @@ std::int64_t ReadableFile::read(char* buffer, std::size_t n) {
 void ReadableFile::close() {
   if (state_->fd >= 0) ::close(state_->fd);
   state_->fd = -1;
+  state_->held.clear();
+  state_->held_at = 0;
 }
 
 // ReplacingFile
