@@ -171,6 +171,9 @@ TEST_F(FaultTest, PermissionDenied) {
   // As root the tool runs as nobody, which may read everything here but
   // write only where a case allows it.
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  if (::geteuid() == 0 && !testing::reachable_by_others(dir_.path()))
+    GTEST_SKIP() << "user nobody cannot reach " << dir_.path()
+                 << ": a folder above it is closed to others (set TMPDIR elsewhere)";
   const std::string directory = std::filesystem::canonical(dir_.path()).string();
   const std::string new_screen = dir_ / "neu.ans";
   struct Case {
