@@ -174,6 +174,19 @@ inline constexpr std::string_view kHintLeadingTab =
 inline constexpr std::string_view kHintLongLine =
     "Die Zeile ist l\x84" "nger als 78 Zeichen; ab Zeichen 79 wird sie als eigene Zeile gelesen";
 inline constexpr std::string_view kQuoteEnd = "\"";
+inline constexpr std::string_view kHintByteOrderMark =
+    "Die Datei beginnt mit der UTF-8-Kennung EF BB BF (Byte Order Mark), die vor dem ersten "
+    "Keyword gelesen wird; ohne sie speichern, als ASCII oder Codepage 437";
+
+// Standard error: hints about files that are there under another spelling.
+inline constexpr std::string_view kHintPlain = "   Hinweis: ";
+inline constexpr std::string_view kHintDefaultSearched =
+    "Ohne -c wird BRIVALTO.CFG (in Gro\xe1" "buchstaben) gesucht im Verzeichnis ";
+inline constexpr std::string_view kHintDefaultOtherCase = "Dort liegt ";
+inline constexpr std::string_view kHintDefaultOtherCaseCommand = ", lesen mit: brivalto -c ";
+inline constexpr std::string_view kHintHistoryCapitals = "Es gibt ";
+inline constexpr std::string_view kHintHistoryCapitalsEnd =
+    ", gelesen wird aber nur der Name in Kleinbuchstaben: ";
 
 // History file names in the mailer directory.
 inline constexpr std::string_view kOutboundHistory = "outbound.his";

@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/spelling_hints.h"
 #include "config/read_configuration.h"
 #include "config/settings.h"
 #include "console/failure_text.h"
@@ -61,10 +62,13 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
 
   console.write(text::kStarting);
   if (!read_configuration(command_line.config_file, settings, console)) {
+    if (!command_line.config_file_given) hint_default_configuration(console);
     console.write(text::kConfigFailed);
     return kExitConfiguration;
   }
-  return run_statistics_stage(settings, today, console) ? kExitSuccess : kExitFile;
+  if (run_statistics_stage(settings, today, console)) return kExitSuccess;
+  hint_history_spelling(console, settings);
+  return kExitFile;
 }
 
 }  // namespace brivalto

@@ -84,6 +84,7 @@ void report_unknown_keyword(Console& console, std::string_view word, std::size_t
   }
   reason += text::kReasonUnknownKeywordEnd;
   write_reason(console, reason);
+  hint_byte_order_mark(console, line, column, word);
   hint_unknown_keyword(console, line, word, known_before_tab(word));
 }
 
