@@ -8,6 +8,9 @@ if(BRIVALTO_HARDEN AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT BRIVALTO_S
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  add_compile_options(-fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+  # Fortified headers mark calls such as fchown and system as results to
+  # use, where the code means to go on whatever they return.
+  add_compile_options(-fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
+                      -Wno-unused-result)
   add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()

@@ -88,7 +88,9 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   int terminal = -1;  // the pseudo-terminal's master side, read in place of the pipe
   std::string terminal_name;
-  if (options.stdout_on_terminal) {
+  const bool on_terminal = options.stdout_on_terminal || options.stderr_on_terminal;
+  const int terminal_stream = options.stdout_on_terminal ? STDOUT_FILENO : STDERR_FILENO;
+  if (on_terminal) {
     terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
       throw std::runtime_error("no pseudo-terminal");
@@ -112,7 +114,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
         ::cfmakeraw(&raw);
         ::tcsetattr(slave, TCSANOW, &raw);
       }
-      ::dup2(slave, STDOUT_FILENO);
+      ::dup2(slave, terminal_stream);
       ::close(slave);
       ::close(terminal);
     }
@@ -152,8 +154,9 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
   if (terminal >= 0) {
     // Reading the master side ends with an error once the tool has closed
     // the terminal; what it wrote before is read first.
-    ::close(out_fd_);
-    out_fd_ = terminal;
+    int& read_side = terminal_stream == STDOUT_FILENO ? out_fd_ : err_fd_;
+    ::close(read_side);
+    read_side = terminal;
   }
   if (options.close_stdout || options.stdout_fd >= 0) {
     ::close(out_fd_);
