@@ -18,7 +18,7 @@ class FakeFileSystem::File final : public WritableFile {
     Node* node = fs_.find(path_);
     if (node == nullptr) return {Failure::kIoError, {}};
     Failure why;
-    if (fs_.failing(Step::kWrite, why)) {
+    if (fs_.failing(Step::kWrite, path_, why)) {
       node->content.append(bytes.substr(0, bytes.size() / 2));
       return {why, {}};
     }
@@ -28,7 +28,7 @@ class FakeFileSystem::File final : public WritableFile {
   }
   FileFailure sync() override {
     Failure why;
-    if (fs_.failing(Step::kSync, why)) return {why, {}};
+    if (fs_.failing(Step::kSync, path_, why)) return {why, {}};
     fs_.note("sync " + path_);
     return {};
   }
@@ -38,7 +38,7 @@ class FakeFileSystem::File final : public WritableFile {
     if (Node* node = fs_.find(path_)) node->claimed = false;
     fs_.note("close " + path_);
     Failure why;
-    if (fs_.failing(Step::kClose, why)) return {why, {}};
+    if (fs_.failing(Step::kClose, path_, why)) return {why, {}};
     return {};
   }
   void renamed(std::string path) { path_ = std::move(path); }
@@ -52,7 +52,8 @@ class FakeFileSystem::File final : public WritableFile {
 // A snapshot of the content at the open, as the tool reads it once.
 class FakeFileSystem::Reader final : public platform::ReadStream {
  public:
-  Reader(FakeFileSystem& fs, std::string bytes) : fs_(fs), bytes_(std::move(bytes)) {}
+  Reader(FakeFileSystem& fs, std::string path, std::string bytes)
+      : fs_(fs), path_(std::move(path)), bytes_(std::move(bytes)) {}
 
   std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
   bool seek(std::int64_t offset) override {
@@ -62,7 +63,7 @@ class FakeFileSystem::Reader final : public platform::ReadStream {
   }
   std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
     Failure why;
-    if (fs_.failing(Step::kRead, why)) {
+    if (fs_.failing(Step::kRead, path_, why)) {
       failure = {why, {}};
       return -1;
     }
@@ -74,6 +75,7 @@ class FakeFileSystem::Reader final : public platform::ReadStream {
 
  private:
   FakeFileSystem& fs_;
+  std::string path_;
   std::string bytes_;
   std::size_t at_ = 0;
 };
@@ -161,6 +163,10 @@ void FakeFileSystem::claim(const std::string& path) { find(path)->claimed = true
 
 void FakeFileSystem::fail(Step step, int nth, Failure why) { faults_[step][nth] = why; }
 
+void FakeFileSystem::fail_path(Step step, const std::string& prefix, int nth, Failure why) {
+  path_faults_.push_back({step, prefix, nth, why});
+}
+
 void FakeFileSystem::hold_open(const std::string& path, int milliseconds) {
   find(path)->held_until = clock_ + milliseconds;
 }
@@ -179,7 +185,23 @@ bool FakeFileSystem::failing(Step step, Failure& why) {
   return true;
 }
 
+bool FakeFileSystem::failing(Step step, const std::string& path, Failure& why) {
+  if (failing(step, why)) return true;
+  for (PathFault& fault : path_faults_) {
+    if (fault.step != step || path.rfind(fault.prefix, 0) != 0) continue;
+    if (++fault.calls == fault.nth) {
+      why = fault.why;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool FakeFileSystem::exists(const std::string& path) const { return find(path) != nullptr; }
+std::string FakeFileSystem::link(const std::string& path) const {
+  const Node* node = find(path);
+  return node != nullptr ? node->link : std::string();
+}
 std::string FakeFileSystem::content(const std::string& path) const {
   const Node* node = find(path);
   return node != nullptr ? node->content : std::string();
@@ -256,7 +278,7 @@ FileFailure FakeFileSystem::open_read(const std::string& path, platform::ReadAcc
     return {Failure::kNotRegularFile, {}};
   std::string target;
   follow(path, target);
-  stream = std::make_unique<Reader>(*this, find(target)->content);
+  stream = std::make_unique<Reader>(*this, target, find(target)->content);
   return {};
 }
 
@@ -294,7 +316,7 @@ bool FakeFileSystem::random_bytes(unsigned char* bytes, std::size_t count) {
 FileFailure FakeFileSystem::create_claimed(const std::string& path, const FileStatus* replaced,
                                            std::unique_ptr<WritableFile>& file) {
   Failure why;
-  if (failing(Step::kCreate, why)) return {why, {}};
+  if (failing(Step::kCreate, normal(path), why)) return {why, {}};
   const Node* directory = find(parent(path));
   if (directory == nullptr) return {Failure::kNotFound, {}};
   if (directory->deny_create) return {Failure::kAccessDenied, {}};
@@ -326,7 +348,7 @@ FileFailure FakeFileSystem::replace(WritableFile& file, const std::string& tempo
                                     const std::string& target, bool) {
   if (busy(target)) return {Failure::kInUse, {}};
   Failure why;
-  if (failing(Step::kReplace, why)) return {why, {}};
+  if (failing(Step::kReplace, normal(target), why)) return {why, {}};
   Node moved = nodes_.at(normal(temporary));
   nodes_.erase(normal(temporary));
   nodes_[normal(target)] = moved;
