@@ -307,6 +307,86 @@ inline Screen screen(bool outgoing, const std::string& history, const Config& co
   return s;
 }
 
+// ---- Why a file failed ----
+
+// The failures a file system reports, as the console words them.
+enum class Reason {
+  kNotFound,
+  kAccessDenied,
+  kDirectoryAccessDenied,
+  kIsDirectory,
+  kNotADirectory,
+  kNotRegularFile,
+  kProtected,
+  kFifoWithoutReader,
+  kInUse,
+  kInvalidName,
+  kDiskFull,
+  kFileTooLarge,
+  kReadOnlyFileSystem,
+  kIoError,
+  kNameTooLong,
+  kLinkLoop,
+  kNoName,
+  kExists,
+  kOther,
+};
+inline constexpr int kReasonCount = static_cast<int>(Reason::kOther) + 1;
+
+// The line on standard error for a failure; `part` is the part of the path
+// at fault, where the reason names one.
+// clang-format off
+inline std::string reason_line(Reason why, const std::string& part = "") {
+  const std::string named = part.empty() ? "." : part;
+  std::string words;
+  switch (why) {
+    case Reason::kNotFound:
+      words = part.empty() ? "Datei nicht gefunden" : "Verzeichnis nicht gefunden: " + part;
+      break;
+    case Reason::kAccessDenied: words = "Keine Zugriffsrechte f\x81" "r die Datei"; break;
+    case Reason::kDirectoryAccessDenied:
+      words = "Keine Berechtigung, im Verzeichnis eine Datei anzulegen: " + named;
+      break;
+    case Reason::kIsDirectory: words = "Das ist ein Verzeichnis, keine Datei"; break;
+    case Reason::kNotADirectory:
+      words = "Ein Teil des Pfads ist eine Datei, kein Verzeichnis";
+      if (!part.empty()) words += ": " + part;
+      break;
+    case Reason::kNotRegularFile:
+      words = "Keine gew\x94" "hnliche Datei, sondern ein Ger\x84" "t, eine Pipe oder ein Socket";
+      break;
+    case Reason::kProtected:
+      words = "Das ist eine History-Datei des Mailers, sie wird nie beschrieben";
+      break;
+    case Reason::kFifoWithoutReader:
+      words = "Named Pipe (FIFO), aus der gerade kein Programm liest";
+      break;
+    case Reason::kInUse: words = "Ein anderes Programm hat die Datei ge\x94" "ffnet"; break;
+    case Reason::kInvalidName:
+      words = "Der Dateiname enth\x84" "lt Zeichen, die das Betriebssystem nicht zul\x84" "sst";
+      break;
+    case Reason::kDiskFull: words = "Datentr\x84" "ger voll oder Quota ersch\x94" "pft"; break;
+    case Reason::kFileTooLarge:
+      words = "Gr\x94\xe1" "engrenze f\x81" "r Dateien dieses Prozesses erreicht (ulimit -f)";
+      break;
+    case Reason::kReadOnlyFileSystem:
+      words = "Das Dateisystem ist nur lesbar eingeh\x84" "ngt";
+      break;
+    case Reason::kIoError:
+      words = "Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81" "fen";
+      break;
+    case Reason::kNameTooLong: words = "Pfad oder Dateiname zu lang"; break;
+    case Reason::kLinkLoop: words = "Zu viele symbolische Links, vermutlich eine Schleife"; break;
+    case Reason::kNoName: words = "Kein Dateiname angegeben"; break;
+    case Reason::kExists:
+    case Reason::kOther:
+      words = "Fehler des Betriebssystems ohne n\x84" "here Angabe";
+      break;
+  }
+  return "   Grund: " + words + "\r\n";
+}
+// clang-format on
+
 }  // namespace brivalto::fuzz::oracle
 
 #endif  // BRIVALTO_FUZZ_ORACLE_H_

@@ -88,7 +88,28 @@ FakeFileSystem::FakeFileSystem() {
 
 FakeFileSystem::~FakeFileSystem() = default;
 
+namespace {
+
+// Whether `path` is already as normal() makes it: absolute, and no part
+// empty, "." or "..". Most paths are, and are then taken as they are.
+bool is_normal(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  for (std::size_t at = 1;;) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::size_t length = end - at;
+    if (length == 0 || (path[at] == '.' && (length == 1 || (length == 2 && path[at + 1] == '.'))))
+      return false;
+    if (end == path.size()) return true;
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
 std::string FakeFileSystem::normal(const std::string& path) {
+  if (is_normal(path)) return path;
   std::vector<std::string> parts;
   std::size_t at = 0;
   while (at <= path.size()) {
@@ -209,6 +230,12 @@ std::string FakeFileSystem::content(const std::string& path) const {
 std::uint32_t FakeFileSystem::mode(const std::string& path) const {
   const Node* node = find(path);
   return node != nullptr ? node->mode : 0;
+}
+
+std::vector<std::string> FakeFileSystem::paths() const {
+  std::vector<std::string> all;
+  for (const auto& entry : nodes_) all.push_back(entry.first);
+  return all;
 }
 
 std::vector<std::string> FakeFileSystem::names(const std::string& directory) const {

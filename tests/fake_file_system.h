@@ -58,6 +58,8 @@ class FakeFileSystem final : public platform::FileSystem {
   std::string link(const std::string& path) const;
   std::string content(const std::string& path) const;
   std::uint32_t mode(const std::string& path) const;
+  // Every path there is, "/" included, sorted.
+  std::vector<std::string> paths() const;
   // Names in a directory, sorted.
   std::vector<std::string> names(const std::string& directory) const;
   // "create P", "write P", "sync P", "rename P Q", "sync-dir D", "remove P",
