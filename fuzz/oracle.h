@@ -139,19 +139,19 @@ struct Call {
   long received, sent;
 };
 
-inline int le16(const std::string& r, std::size_t at) {
+inline int le16(std::string_view r, std::size_t at) {
   int v = static_cast<unsigned char>(r[at]) | static_cast<unsigned char>(r[at + 1]) << 8;
   return v >= 0x8000 ? v - 0x10000 : v;
 }
 
-inline long le32(const std::string& r, std::size_t at) {
+inline long le32(std::string_view r, std::size_t at) {
   unsigned long v = 0;
   for (int i = 3; i >= 0; --i)
     v = v << 8 | static_cast<unsigned char>(r[at + static_cast<std::size_t>(i)]);
   return v >= 0x80000000UL ? static_cast<long>(v) - 0x100000000L : static_cast<long>(v);
 }
 
-inline Call decode(const std::string& r) {
+inline Call decode(std::string_view r) {
   Call c;
   c.year = le16(r, 0);
   c.month = le16(r, 2);
@@ -163,7 +163,7 @@ inline Call decode(const std::string& r) {
   c.node = le16(r, 16);
   c.point = le16(r, 18);
   std::size_t length = static_cast<unsigned char>(r[20]);
-  c.name = r.substr(21, std::min<std::size_t>(length, 21));
+  c.name = std::string(r.substr(21, std::min<std::size_t>(length, 21)));
   c.duration = le16(r, 90);
   c.received = le32(r, 92);
   c.sent = le32(r, 96);
@@ -174,7 +174,7 @@ inline Call decode(const std::string& r) {
 inline std::vector<Call> all_calls(const std::string& history) {
   std::vector<Call> calls;
   for (std::size_t at = 102; at + 102 <= history.size(); at += 102)
-    calls.push_back(decode(history.substr(at, 102)));
+    calls.push_back(decode(std::string_view(history).substr(at, 102)));
   return calls;
 }
 
@@ -260,23 +260,34 @@ inline std::string header(bool outgoing, const std::string& bbs, const Today& to
   return s;
 }
 
-inline std::string row(const Call& c) {
+inline void append_row(const Call& c, std::string& s) {
   std::string name = c.name;
   for (char& b : name)
     if (static_cast<unsigned char>(b) < 0x20 || b == '\x7F') b = '?';
   char buffer[256];
-  std::string s = "\x1b[0m\x1b[1m\x1b[34m\x1b[44m\xB3\x1b[0m\x1b[37m\x1b[44m";
+  s += "\x1b[0m\x1b[1m\x1b[34m\x1b[44m\xB3\x1b[0m\x1b[37m\x1b[44m";
   std::snprintf(buffer, sizeof buffer, "%02d.%02d  %02d:%02d ", c.day, c.month, c.hour, c.minute);
   s += buffer;
   std::snprintf(buffer, sizeof buffer, "%-21.21s", name.c_str());
-  s += "\x1b[1m" + std::string(buffer);
+  s += "\x1b[1m";
+  s += buffer;
   std::snprintf(buffer, sizeof buffer, "  %-18.18s", address(c).c_str());
-  s += "\x1b[0m\x1b[37m\x1b[44m" + std::string(buffer);
+  s += "\x1b[0m\x1b[37m\x1b[44m";
+  s += buffer;
   std::snprintf(buffer, sizeof buffer, "%2d  %5ld ", c.duration / 60, c.sent / 1024);
-  s += "\x1b[1m" + std::string(buffer) + "\x1b[0m\x1b[37m\x1b[44mkB  ";
+  s += "\x1b[1m";
+  s += buffer;
+  s += "\x1b[0m\x1b[37m\x1b[44mkB  ";
   std::snprintf(buffer, sizeof buffer, "%5ld ", c.received / 1024);
-  s += "\x1b[1m" + std::string(buffer) + "\x1b[0m\x1b[37m\x1b[44mkB";
+  s += "\x1b[1m";
+  s += buffer;
+  s += "\x1b[0m\x1b[37m\x1b[44mkB";
   s += "\x1b[34m\x1b[1m\xB3\x1b[30m\xDB\x1b[0m\r\n";
+}
+
+inline std::string row(const Call& c) {
+  std::string s;
+  append_row(c, s);
   return s;
 }
 
@@ -299,10 +310,11 @@ inline Screen screen(bool outgoing, const std::string& history, const Config& co
   s.bytes = header(outgoing, config.bbs, today);
   for (const Call& c : considered(history, config.maximum)) {
     if (!listed(c, config.ignore, config.period, today)) continue;
-    s.bytes += row(c);
+    append_row(c, s.bytes);
     ++s.rows;
   }
-  for (int i = s.rows; i < 15; ++i) s.bytes += empty_row();
+  const std::string empty = empty_row();
+  for (int i = s.rows; i < 15; ++i) s.bytes += empty;
   s.bytes += footer();
   return s;
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -391,8 +392,9 @@ struct World {
     return kind(path) == platform::FileKind::kDirectory;
   }
   std::optional<std::string> content(const std::string& path) {
-    if (!is_regular(path)) return std::nullopt;
-    return fs.content(resolved(canonical(path)));
+    const std::string target = resolved(canonical(path));
+    if (!is_regular(target)) return std::nullopt;
+    return fs.content(target);
   }
 };
 
@@ -813,6 +815,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Date date{static_cast<std::int16_t>(today.year), static_cast<std::int16_t>(today.month),
                   static_cast<std::int16_t>(today.day)};
   const int exit_status = run(arguments, date, console, fs);
+  // BRIVALTO_FUZZ_SHOW=1 shows what an input did, to see what a seed covers.
+  static const bool show = std::getenv("BRIVALTO_FUZZ_SHOW") != nullptr;
+  if (show)
+    std::fprintf(stderr,
+                 "exit status %d, fault %s\n-- standard output:\n%s\n-- standard error:\n%s\n",
+                 exit_status, fault.fired ? "due" : "none", console.text.c_str(),
+                 console.errors.c_str());
 
   if (clears == 1 && second == 'v') {
     fuzz::check(

@@ -129,18 +129,20 @@ std::string FakeFileSystem::normal(const std::string& path) {
 }
 
 std::string FakeFileSystem::parent(const std::string& path) {
-  std::string normalized = normal(path);
+  // A normal path is cut as it is, without a copy first.
+  const std::string copy = is_normal(path) ? std::string() : normal(path);
+  const std::string& normalized = copy.empty() ? path : copy;
   std::size_t slash = normalized.rfind('/');
   return slash == 0 ? "/" : normalized.substr(0, slash);
 }
 
 FakeFileSystem::Node* FakeFileSystem::find(const std::string& path) {
-  auto it = nodes_.find(normal(path));
+  auto it = is_normal(path) ? nodes_.find(path) : nodes_.find(normal(path));
   return it == nodes_.end() ? nullptr : &it->second;
 }
 
 const FakeFileSystem::Node* FakeFileSystem::find(const std::string& path) const {
-  auto it = nodes_.find(normal(path));
+  auto it = is_normal(path) ? nodes_.find(path) : nodes_.find(normal(path));
   return it == nodes_.end() ? nullptr : &it->second;
 }
 
