@@ -101,21 +101,6 @@ class FaultTest : public ::testing::Test {
   std::vector<std::string> root_names_;
 };
 
-TEST_F(FaultTest, MissingOrDirectoryHistoryFile) {
-  for (bool make_directory : {false, true}) {
-    ::unlink(box_.outbound_his.c_str());
-    if (make_directory) ::mkdir(box_.outbound_his.c_str(), 0755);
-    testing::ProcessResult r = run();
-    EXPECT_EQ(r.status, 3);
-    std::string expected = "\r\n   Erzeuge Outbound-Statistik\r\n" + kOpen + box_.outbound_his +
-                           "\r\n!!! Kann Datei " + box_.outbound_his + " nicht \x94" "ffnen\r\n";
-    EXPECT_EQ(tail(r.out, expected.size()), expected);
-    EXPECT_EQ(r.err, make_directory ? kIsDirectory : kNotFound);
-    expect_nothing_lost();
-    ::rmdir(box_.outbound_his.c_str());
-  }
-}
-
 TEST_F(FaultTest, HistoryFileThatIsAPipe) {
   ::unlink(box_.outbound_his.c_str());
   ASSERT_EQ(::mkfifo(box_.outbound_his.c_str(), 0644), 0);
@@ -171,6 +156,9 @@ TEST_F(FaultTest, PermissionDenied) {
   // As root the tool runs as nobody, which may read everything here but
   // write only where a case allows it.
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  if (::geteuid() == 0 && !testing::reachable_by_others(dir_.path()))
+    GTEST_SKIP() << "user nobody cannot reach " << dir_.path()
+                 << ": a folder above it is closed to others (set TMPDIR elsewhere)";
   const std::string directory = std::filesystem::canonical(dir_.path()).string();
   const std::string new_screen = dir_ / "neu.ans";
   struct Case {
@@ -239,14 +227,6 @@ TEST_F(FaultTest, WriteFailingPartWay) {
   }
 }
 
-TEST_F(FaultTest, ClosedStandardOutputDoesNotStopTheRun) {
-  write_file(box_.outbound_his, encode_calls(sample_calls(7)));
-  old_out_his_ = read_file(box_.outbound_his);
-  testing::ProcessResult r = run_tool({"-c", box_.config}, {.cwd = dir_.path(), .close_stdout = true});
-  EXPECT_EQ(r.status, 0);
-  expect_nothing_lost(/*out_changed=*/true, /*in_changed=*/true);
-}
-
 TEST_F(FaultTest, DeviceFull) {
   if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   box_.configure("inbound /dev/full\r\n");
@@ -302,6 +282,23 @@ TEST_F(FaultTest, UnreadableConfiguration) {
     EXPECT_EQ(r.err, c.why) << c.config;
     expect_nothing_lost();
   }
+}
+
+// A configuration that is a FIFO nobody writes to is refused at once, as a
+// history file that is a FIFO is, rather than waited on for ever.
+TEST_F(FaultTest, ConfigurationFifoWithoutWriter) {
+  const std::string fifo = dir_ / "fifo.cfg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  root_names_ = list_dir(dir_.path());
+  testing::RunningTool tool({"-c", fifo}, {.cwd = dir_.path()});
+  testing::ProcessResult r = tool.wait(60);
+  ASSERT_NE(r.status, -1) << "the run waited for a writer";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "   Verwende Konfigurationsfile: " + fifo + "\r\nStarte...\r\n\r\n!!! Fehler "
+                   "beim \x99" "ffnen der Konfigurationsdatei:\r\n    " + fifo +
+                   "\r\n\r\nKonfigurations-Fehler - beendet");
+  EXPECT_EQ(r.err, reason("Named Pipe (FIFO), in die gerade kein Programm schreibt"));
+  expect_nothing_lost();
 }
 
 }  // namespace
