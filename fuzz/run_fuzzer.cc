@@ -669,18 +669,17 @@ void check_errors(const std::string& errors, const Expected& e) {
     lines.push_back(errors.substr(at, end - at));
     at = end + 2;
   }
-  int reasons = 0;
+  std::vector<std::string> reasons;
   for (const std::string& line : lines) {
-    bool reason = line.rfind("   Grund: ", 0) == 0;
-    reasons += reason ? 1 : 0;
-    fuzz::check(reason || line.rfind("   Hinweis zu Zeile ", 0) == 0,
+    if (line.rfind("   Grund: ", 0) == 0) reasons.push_back(line + "\r\n");
+    fuzz::check(line.rfind("   Grund: ", 0) == 0 || line.rfind("   Hinweis zu Zeile ", 0) == 0 ||
+                    line.rfind("   Hinweis: ", 0) == 0,
                 "standard error holds only reasons and hints");
   }
-  fuzz::check(reasons == (e.status == 1 || e.status == 3 ? 1 : 0),
+  fuzz::check(reasons.size() == (e.status == 0 ? 0u : 1u),
               "one reason for a failed run, none otherwise");
   if (!e.reason.empty())
-    fuzz::check_equal(e.reason,
-                      lines.empty() ? std::string() : lines.back() + "\r\n",
+    fuzz::check_equal(e.reason, reasons.empty() ? std::string() : reasons.front(),
                       "the reason of the failure");
 }
 
