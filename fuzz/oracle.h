@@ -399,6 +399,14 @@ inline std::string reason_line(Reason why, const std::string& part = "") {
 }
 // clang-format on
 
+// The same for the configuration, which takes pipes and devices: what it
+// refuses of them is a FIFO that no program writes to.
+inline std::string configuration_reason_line(Reason why) {
+  if (why == Reason::kNotRegularFile)
+    return "   Grund: Named Pipe (FIFO), in die gerade kein Programm schreibt\r\n";
+  return reason_line(why);
+}
+
 }  // namespace brivalto::fuzz::oracle
 
 #endif  // BRIVALTO_FUZZ_ORACLE_H_

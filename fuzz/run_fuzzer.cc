@@ -790,7 +790,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (due(fault, Fault::kRead, config_file)) {
       // Nothing is taken from a file that cannot be read.
       e.text += kReading + kConfigUnreadable + file + "\r\n\r\n" + kFailed;
-      e.reason = oracle::reason_line(fault.why);
+      e.reason = oracle::configuration_reason_line(fault.why);
       e.status = 1;
     } else if (!config.ok) {
       e.text += config.console + kFailed;
