@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -113,6 +114,47 @@ std::vector<Call> sample_calls(int count) {
     calls.push_back(c);
   }
   return calls;
+}
+
+std::string temporary_name(const std::string& screen, const std::string& hex) {
+  return "." + screen + "." + hex + ".tmp";
+}
+
+bool is_temporary_name(const std::string& name, const std::string& screen) {
+  const std::string prefix = "." + screen + ".";
+  static const std::regex suffix("[0-9a-f]{24}\\.tmp");
+  return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+         std::regex_match(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                          suffix);
+}
+
+std::vector<std::string> temporaries_in(const std::string& directory, const std::string& screen) {
+  std::vector<std::string> found;
+  std::error_code not_told;
+  for (const std::string& name : list_dir(directory))
+    if (is_temporary_name(name, screen) &&
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(directory + "/" + name,
+                                                                         not_told)))
+      found.push_back(name);
+  return found;
+}
+
+std::vector<LeftoverName> leftover_names(const std::string& screen) {
+  const std::string hex = "0123456789abcdef01234567";
+  return {
+      {temporary_name(screen, hex), true, "digits 0 to 7"},
+      {temporary_name(screen, "fedcba9876543210aaaaaaaa"), true, "digits 8 to f"},
+      {temporary_name(screen, hex.substr(1)), false, "a digit short"},
+      {temporary_name(screen, hex + "8"), false, "a digit more"},
+      {temporary_name(screen, "0123456789ABCDEF01234567"), false, "capital digits"},
+      {temporary_name(screen, "0123456789abcdefg1234567"), false, "not a digit"},
+      {temporary_name(screen, hex) + "2", false, "another ending"},
+      {temporary_name(screen, hex) + "~", false, "a backup's ending"},
+      {"." + screen + "." + hex, false, "no ending"},
+      {screen + "." + hex + ".tmp", false, "no dot in front"},
+      {temporary_name("x" + screen, hex), false, "another screen's"},
+      {temporary_name(screen + ".x", hex), false, "the screen " + screen + ".x's"},
+  };
 }
 
 }  // namespace brivalto::testing
