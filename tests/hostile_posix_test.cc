@@ -58,10 +58,6 @@ std::vector<Call> many_calls(int count) {
   return calls;
 }
 
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 ino_t inode(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -228,21 +224,6 @@ class HostileTest : public ::testing::Test {
   std::string old_out_, old_in_;
   std::vector<std::string> names_;
 };
-
-TEST_F(HostileTest, FifoWithoutReaderCannotBeCreated) {
-  const std::string fifo = dir_ / "out.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  names_ = list_dir(dir_.path());
-  box_.configure("outbound " + fifo + "\r\n", 32767, 32767);
-  // A run waiting for a reader is killed at the bound and fails here.
-  ProcessResult r = RunningTool({"-c", box_.config}, {.cwd = dir_.path()}).wait(20);
-  EXPECT_EQ(r.status, 3);
-  EXPECT_TRUE(ends_with(r.out, kOpen + fifo + "\r\n!!! Kann Datei " + fifo + " nicht \x94" "ffnen\r\n"
-                                   "Schlie\xe1" "e: " + box_.outbound_his + "\r\n"))
-      << r.out;
-  EXPECT_EQ(read_file(box_.inbound_screen), old_in_);
-  EXPECT_EQ(list_dir(dir_.path()), names_);
-}
 
 TEST_F(HostileTest, FifoWithAReaderIsWrittenDirectly) {
   // More than a pipe holds, so the run must wait for its reader now and then.

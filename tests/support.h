@@ -29,6 +29,9 @@ class TempDir {
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 bool exists(const std::string& path);
+// The file's identity on its volume (inode, file index), which a rename
+// keeps and a new file has its own of; 0 when there is no such file.
+unsigned long long file_identity(const std::string& path);
 // Names in a directory, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string& path);
 
