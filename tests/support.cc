@@ -174,7 +174,9 @@ std::vector<LeftoverName> leftover_names(const std::string& screen) {
       {temporary_name(screen, "fedcba9876543210aaaaaaaa"), true, "digits 8 to f"},
       {temporary_name(screen, hex.substr(1)), false, "a digit short"},
       {temporary_name(screen, hex + "8"), false, "a digit more"},
-      {temporary_name(screen, "0123456789ABCDEF01234567"), false, "capital digits"},
+      // Not a leftover's name in other letter case, which names the same
+      // file where names compare so.
+      {temporary_name(screen, "ABCDEF0123456789ABCDEF01"), false, "capital digits"},
       {temporary_name(screen, "0123456789abcdefg1234567"), false, "not a digit"},
       {temporary_name(screen, hex) + "2", false, "another ending"},
       {temporary_name(screen, hex) + "~", false, "a backup's ending"},
