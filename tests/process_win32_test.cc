@@ -1,5 +1,6 @@
-// brivalto.exe started as a mailer's event would start it, with the faults
-// that a Windows mailbox meets.
+// brivalto.exe started as a mailer's event would start it, with what only
+// Windows has: the command line in wide characters. The rules that hold on
+// every system are in process_test.cc.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
