@@ -430,6 +430,7 @@ const std::string kClosingUnindented = "Schlie\xe1" "e: ";
 const std::string kCannotOpen = "!!! Kann Datei ";
 const std::string kCannotOpenEnd = " nicht \x94" "ffnen\r\n";
 const std::string kWriteFailed = "!!! Fehler beim Schreiben der Datei ";
+const std::string kReadFailed = "!!! Fehler beim Lesen der Datei ";
 // clang-format on
 
 std::vector<std::string> arguments_of(const Input& in, const std::string& work) {
@@ -626,12 +627,18 @@ bool expect_direction(bool outgoing, const oracle::Config& config, const oracle:
                    : oracle::reason_line(fault.why);
     return cannot_open();
   }
+  // A history that cannot be read leaves the screen as it was; it is read
+  // only when records after the first are to be listed.
+  const std::string calls = *world.content(canonical(history));
+  const long records = static_cast<long>(calls.size() / 102);
+  const long listed = std::clamp<long>(config.maximum, 0, std::max(records - 1, 0L));
+  if (listed > 0 && due(fault, Fault::kRead, world.resolved(canonical(history)))) {
+    e.text += kReadFailed + history + "\r\n";
+    e.reason = oracle::reason_line(fault.why);
+    return false;
+  }
   e.text += kClosing + history + "\r\n";
   e.text += kClosing + screen + "\r\n";
-  // A history that cannot be read ends its listing there: none of its
-  // calls are listed.
-  const bool unread = due(fault, Fault::kRead, world.resolved(canonical(history)));
-  const std::string calls = unread ? std::string() : *world.content(canonical(history));
   // A target held by another program is tried again.
   if (due(fault, Fault::kWrite, where.written()) ||
       (!where.device && due(fault, Fault::kSync, where.written())) ||

@@ -91,6 +91,7 @@ inline constexpr std::string_view kClosingUnindented = "Schlie\xe1" "e: ";
 inline constexpr std::string_view kCannotOpen = "!!! Kann Datei ";
 inline constexpr std::string_view kCannotOpenEnd = " nicht \x94" "ffnen\r\n";
 inline constexpr std::string_view kWriteFailed = "!!! Fehler beim Schreiben der Datei ";
+inline constexpr std::string_view kReadFailed = "!!! Fehler beim Lesen der Datei ";
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // Standard error: why a run failed. One line after the failure message,

@@ -12,6 +12,7 @@ constexpr std::int64_t kBlockRecords = 1024;
 
 bool HistoryFile::open(const std::string& path) {
   remaining_ = 0;
+  read_failed_ = false;
   block_.clear();
   block_at_ = 0;
   return file_.open(path, platform::ReadableFile::Accept::kRegularOnly);
@@ -36,6 +37,7 @@ bool HistoryFile::next(HistoryRecord& record) {
     std::int64_t wanted = std::min(remaining_, kBlockRecords) * kRecord;
     block_.resize(static_cast<std::size_t>(wanted));
     std::int64_t got = file_.read(reinterpret_cast<char*>(block_.data()), block_.size());
+    if (got < 0) read_failed_ = true;
     block_.resize(got > 0 ? static_cast<std::size_t>(got - got % kRecord) : 0);
     block_at_ = 0;
     if (block_.empty()) {

@@ -28,6 +28,9 @@ class HistoryFile {
   // The next record in file order; false when the counted records are
   // delivered, or earlier when the file ends or a read fails.
   bool next(HistoryRecord& record);
+  // Whether a read failed, so that the records delivered are not all there
+  // are: a screen of them would pass for a complete one.
+  bool read_failed() const { return read_failed_; }
   void close() { file_.close(); }
   // Why open failed.
   const platform::FileFailure& failure() const { return file_.failure(); }
@@ -35,6 +38,7 @@ class HistoryFile {
  private:
   platform::ReadableFile file_;
   std::int64_t remaining_ = 0;  // records still to deliver
+  bool read_failed_ = false;
   std::vector<unsigned char> block_;
   std::size_t block_at_ = 0;  // next unread byte of block_
 };

@@ -76,6 +76,12 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
       }
     }
   }
+  if (calls.read_failed()) {
+    // The screen is left as it was rather than replaced by a part of one.
+    say(console, text::kReadFailed, history);
+    report_failure(console, calls.failure());
+    return false;
+  }
   out.write(batch);
   say(console, text::kClosing, history);
   calls.close();

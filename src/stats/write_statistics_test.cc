@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "captured_console.h"
+#include "fake_file_system.h"
 #include "gtest/gtest.h"
 #include "stats/screen_layout.h"
 #include "support.h"
@@ -177,6 +178,36 @@ TEST(WriteStatistics, FileFailures) {
                             "!!! Fehler beim Schreiben der Datei /dev/full\r\n");
   }
   EXPECT_EQ(testing::read_file(box.outbound_screen), "alter Screen");
+}
+
+// A history that cannot be read to its end lists only part of its calls: the
+// old screen stays rather than being replaced by that part.
+TEST(WriteStatistics, HistoryReadErrorKeepsTheOldScreen) {
+  using Step = testing::FakeFileSystem::Step;
+  for (int failing_read : {1, 2}) {
+    testing::FakeFileSystem fs;
+    fs.add_directory("/fd");
+    fs.add_directory("/box");
+    // 2000 calls after the first: read in two blocks.
+    fs.add_file("/fd/outbound.his", encode_calls(testing::sample_calls(2001)));
+    fs.add_file("/box/out.ans", "alter Screen");
+    fs.fail(Step::kRead, failing_read, platform::Failure::kIoError);
+    Settings settings;
+    settings.mailer_directory = "/fd/";
+    settings.outbound_screen = "/box/out.ans";
+    settings.maximum = 32767;
+    settings.period = 32767;
+    CapturedConsole console;
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, settings, kToday,
+                                  Listing(settings, kToday), console, fs));
+    EXPECT_EQ(console.text, "      \x99" "ffne:    /fd/outbound.his\r\n"
+                            "      \x99" "ffne:    /box/out.ans\r\n"
+                            "!!! Fehler beim Lesen der Datei /fd/outbound.his\r\n");
+    EXPECT_EQ(console.errors, "   Grund: Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81"
+                              "fen\r\n");
+    EXPECT_EQ(fs.content("/box/out.ans"), "alter Screen") << "read " << failing_read;
+    EXPECT_EQ(fs.names("/box"), std::vector<std::string>{"out.ans"});
+  }
 }
 
 }  // namespace
