@@ -1,0 +1,51 @@
+// A set of address texts, built once and then asked about every call.
+#ifndef BRIVALTO_STATS_ADDRESS_SET_H_
+#define BRIVALTO_STATS_ADDRESS_SET_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brivalto {
+
+// The hash the set uses: a few multiplications for a short text.
+std::uint64_t address_hash(std::string_view text);
+
+// Holds a text when it equals one of the given texts byte for byte. Each
+// question costs one hash and, for nearly every text it does not hold, one
+// look at a bitmap that stays in the cache however long the list is.
+class AddressSet {
+ public:
+  using Hash = std::uint64_t (*)(std::string_view);
+
+  // Refers to `texts`, which must outlive the set unchanged. A `hash` other
+  // than address_hash lets a test force collisions.
+  explicit AddressSet(const std::vector<std::string>& texts, Hash hash = nullptr);
+
+  bool contains(std::string_view text) const;
+
+ private:
+  std::uint64_t hash_of(std::string_view text) const {
+    return hash_ == nullptr ? address_hash(text) : hash_(text);
+  }
+  std::uint32_t tag_of(std::uint64_t hash) const;
+  void insert(std::uint64_t hash, std::size_t index);
+
+  const std::vector<std::string>& texts_;
+  Hash hash_;
+  // Open addressing, kept small so that it stays in the cache: a slot holds
+  // one more than a text's index in its low index_bits_, and bits of the
+  // text's hash above them; 0 is a free slot.
+  std::vector<std::uint32_t> slots_;
+  unsigned slot_shift_ = 0;  // 64 minus the bits that pick a slot
+  unsigned index_bits_ = 0;
+  // A bit for the top bits of each text's hash, which turns away nearly
+  // every text the set does not hold without a look at the table.
+  std::vector<std::uint64_t> filter_;
+  unsigned filter_shift_ = 0;  // 64 minus the bits that pick a filter bit
+};
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_STATS_ADDRESS_SET_H_
