@@ -19,14 +19,12 @@ std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
   return h ^ (h >> 29);
 }
 
-}  // namespace
-
 // Addresses are short: a text is taken eight bytes at a time, its last
 // word overlapping the one before where the length is no multiple of eight,
 // so that a hash costs a few multiplications rather than one a byte. The
 // final multiplication spreads every bit into the top ones, which pick the
 // slot.
-std::uint64_t address_hash(std::string_view text) {
+std::uint64_t hash_text(std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
   std::uint64_t h;
@@ -41,8 +39,12 @@ std::uint64_t address_hash(std::string_view text) {
   return mix(h, n) * 0xD6E8FEB86659FD93u;
 }
 
-AddressSet::AddressSet(const std::vector<std::string>& texts, Hash hash)
-    : texts_(texts), hash_(hash) {
+}  // namespace
+
+std::uint64_t address_hash(std::string_view text) { return hash_text(text); }
+
+AddressSet::AddressSet(const std::vector<std::string>& texts, HashBits bits)
+    : texts_(texts), bits_(bits) {
   if (texts_.empty()) return;
   // Slot bits: at most four slots in five in use keeps the runs of taken
   // slots short and the table small enough to stay in the cache. Index
@@ -58,17 +60,32 @@ AddressSet::AddressSet(const std::vector<std::string>& texts, Hash hash)
   const unsigned filter_bits = std::max(slot_bits + 3, 6u);
   filter_shift_ = 64 - filter_bits;
   filter_.assign(std::size_t{1} << (filter_bits - 6), 0);
+  const std::size_t mask = slots_.size() - 1;
+  // A group's hashes first, each asking for its slot's cache line, then
+  // the group's inserts: the table's misses overlap instead of queueing.
   // Equal texts each take a slot; a lookup stops at the first.
-  for (std::size_t i = 0; i < texts_.size(); ++i) insert(hash_of(texts_[i]), i);
+  constexpr std::size_t kGroup = 16;
+  std::uint64_t hashes[kGroup];
+  for (std::size_t first = 0; first < texts_.size(); first += kGroup) {
+    const std::size_t count = std::min(kGroup, texts_.size() - first);
+    for (std::size_t i = 0; i < count; ++i) {
+      hashes[i] = hash_of(texts_[first + i]);
+      __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[i] >> slot_shift_)], 1);
+      __builtin_prefetch(&filter_[(hashes[i] >> filter_shift_) >> 6], 1);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t h = hashes[i];
+      const std::uint64_t bit = h >> filter_shift_;
+      filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+      std::size_t at = static_cast<std::size_t>(h >> slot_shift_);
+      while (slots_[at] != 0) at = (at + 1) & mask;
+      slots_[at] = tag_of(h) | static_cast<std::uint32_t>(first + i + 1);
+    }
+  }
 }
 
-void AddressSet::insert(std::uint64_t hash, std::size_t index) {
-  const std::uint64_t bit = hash >> filter_shift_;
-  filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = static_cast<std::size_t>(hash >> slot_shift_);
-  while (slots_[at] != 0) at = (at + 1) & mask;
-  slots_[at] = tag_of(hash) | static_cast<std::uint32_t>(index + 1);
+std::uint64_t AddressSet::hash_of(std::string_view text) const {
+  return (hash_text(text) & bits_.kept) | bits_.set;
 }
 
 std::uint32_t AddressSet::tag_of(std::uint64_t hash) const {

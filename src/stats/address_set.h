@@ -12,28 +12,29 @@ namespace brivalto {
 // The hash the set uses: a few multiplications for a short text.
 std::uint64_t address_hash(std::string_view text);
 
+// Collisions on request, for tests: of each hash only the bits in `kept`
+// count, and those in `set` are set.
+struct HashBits {
+  std::uint64_t kept = ~std::uint64_t{0};
+  std::uint64_t set = 0;
+};
+
 // Holds a text when it equals one of the given texts byte for byte. Each
 // question costs one hash and, for nearly every text it does not hold, one
 // look at a bitmap that stays in the cache however long the list is.
 class AddressSet {
  public:
-  using Hash = std::uint64_t (*)(std::string_view);
-
-  // Refers to `texts`, which must outlive the set unchanged. A `hash` other
-  // than address_hash lets a test force collisions.
-  explicit AddressSet(const std::vector<std::string>& texts, Hash hash = nullptr);
+  // Refers to `texts`, which must outlive the set unchanged.
+  explicit AddressSet(const std::vector<std::string>& texts, HashBits bits = {});
 
   bool contains(std::string_view text) const;
 
  private:
-  std::uint64_t hash_of(std::string_view text) const {
-    return hash_ == nullptr ? address_hash(text) : hash_(text);
-  }
+  std::uint64_t hash_of(std::string_view text) const;
   std::uint32_t tag_of(std::uint64_t hash) const;
-  void insert(std::uint64_t hash, std::size_t index);
 
   const std::vector<std::string>& texts_;
-  Hash hash_;
+  HashBits bits_;
   // Open addressing, kept small so that it stays in the cache: a slot holds
   // one more than a text's index in its low index_bits_, and bits of the
   // text's hash above them; 0 is a free slot.

@@ -10,21 +10,17 @@ namespace {
 
 // Hashes that put texts together: every text in one run of slots with one
 // tag, so that only the bytes tell texts apart; the same with the home slot
-// the last one, so that the run wraps round to the first; and one by length
-// alone.
-std::uint64_t all_equal(std::string_view) { return 0; }
-std::uint64_t all_last(std::string_view) { return ~std::uint64_t{0}; }
-std::uint64_t by_length(std::string_view text) { return text.size() * 0x9E3779B97F4A7C15u; }
-
-struct NamedHash {
+// the last one, so that the run wraps round to the first; and a few runs,
+// by the top bits alone.
+struct NamedBits {
   const char* name;
-  AddressSet::Hash hash;
+  HashBits bits;
 };
-const NamedHash kHashes[] = {
-    {"address_hash", nullptr},
-    {"all equal", all_equal},
-    {"all in the last slot", all_last},
-    {"by length", by_length},
+const NamedBits kHashes[] = {
+    {"the whole hash", {}},
+    {"all equal", {0, 0}},
+    {"all in the last slot", {0, ~std::uint64_t{0}}},
+    {"the top two bits", {std::uint64_t{3} << 62, 0}},
 };
 
 TEST(AddressSet, HoldsExactlyItsTexts) {
@@ -61,9 +57,9 @@ TEST(AddressSet, HoldsExactlyItsTexts) {
        "+32768:-32768/-32768.-32768",
        false},
   };
-  for (const NamedHash& h : kHashes) {
+  for (const NamedBits& h : kHashes) {
     for (const Case& c : cases) {
-      EXPECT_EQ(AddressSet(c.texts, h.hash).contains(c.asked), c.held) << c.what << ", " << h.name;
+      EXPECT_EQ(AddressSet(c.texts, h.bits).contains(c.asked), c.held) << c.what << ", " << h.name;
     }
   }
 }
@@ -78,8 +74,8 @@ TEST(AddressSet, ManyTextsWithCollidingHashes) {
       texts.push_back("2:" + std::to_string(net) + "/" + std::to_string(node));
   texts.push_back("2:0/0");
   texts.push_back("2:19/98");
-  for (const NamedHash& h : kHashes) {
-    const AddressSet set(texts, h.hash);
+  for (const NamedBits& h : kHashes) {
+    const AddressSet set(texts, h.bits);
     int wrong = 0;
     for (int net = 0; net < 21; ++net) {
       for (int node = 0; node < 101; ++node) {
