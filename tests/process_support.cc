@@ -29,17 +29,44 @@ std::vector<std::string> built_program_command(const std::string& program) {
 
 std::vector<std::string> tool_command() { return built_program_command(BRIVALTO_EXE); }
 
+namespace {
+
+struct Terminal {
+  int master = -1;
+  std::string slave_name;
+};
+
+Terminal open_terminal() {
+  Terminal t;
+  t.master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (t.master < 0 || ::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0)
+    throw std::runtime_error("no pseudo-terminal");
+  t.slave_name = ::ptsname(t.master);
+  return t;
+}
+
+// In the child: the terminal's slave side, raw, as descriptor `fd`.
+void attach_terminal(const Terminal& t, int fd) {
+  int slave = ::open(t.slave_name.c_str(), O_RDWR | O_NOCTTY);
+  if (slave < 0) ::_exit(122);
+  struct termios raw;
+  if (::tcgetattr(slave, &raw) == 0) {
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+  }
+  ::dup2(slave, fd);
+  ::close(slave);
+}
+
+}  // namespace
+
 RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  int terminal = -1;  // the pseudo-terminal's master side, read in place of the pipe
-  std::string terminal_name;
-  if (options.stdout_on_terminal) {
-    terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
-      throw std::runtime_error("no pseudo-terminal");
-    terminal_name = ::ptsname(terminal);
-  }
+  // The pseudo-terminals' master sides, read in place of the pipes.
+  Terminal out_terminal, err_terminal;
+  if (options.stdout_on_terminal) out_terminal = open_terminal();
+  if (options.stderr_on_terminal) err_terminal = open_terminal();
   std::vector<std::string> command = tool_command();
   command.insert(command.end(), arguments.begin(), arguments.end());
   pid_ = ::fork();
@@ -48,18 +75,10 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
     ::dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_pipe[1], STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
-    if (terminal >= 0) {
-      int slave = ::open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
-      if (slave < 0) ::_exit(122);
-      struct termios raw;
-      if (::tcgetattr(slave, &raw) == 0) {
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave, TCSANOW, &raw);
-      }
-      ::dup2(slave, STDOUT_FILENO);
-      ::close(slave);
-      ::close(terminal);
-    }
+    if (out_terminal.master >= 0) attach_terminal(out_terminal, STDOUT_FILENO);
+    if (err_terminal.master >= 0) attach_terminal(err_terminal, STDERR_FILENO);
+    for (int fd : {out_terminal.master, err_terminal.master})
+      if (fd >= 0) ::close(fd);
     int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     if (null_fd > STDERR_FILENO) ::close(null_fd);
@@ -93,11 +112,15 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
   ::close(err_pipe[1]);
   out_fd_ = out_pipe[0];
   err_fd_ = err_pipe[0];
-  if (terminal >= 0) {
-    // Reading the master side ends with an error once the tool has closed
-    // the terminal; what it wrote before is read first.
+  // Reading a master side ends with an error once the tool has closed the
+  // terminal; what it wrote before is read first.
+  if (out_terminal.master >= 0) {
     ::close(out_fd_);
-    out_fd_ = terminal;
+    out_fd_ = out_terminal.master;
+  }
+  if (err_terminal.master >= 0) {
+    ::close(err_fd_);
+    err_fd_ = err_terminal.master;
   }
   if (options.close_stdout || options.stdout_fd >= 0) {
     ::close(out_fd_);

@@ -35,6 +35,8 @@ struct ProcessOptions {
   // Standard output on a raw pseudo-terminal, as an operator's console has
   // it, instead of a pipe; the bytes read back are the bytes written.
   bool stdout_on_terminal = false;
+  // Standard error the same way, on a pseudo-terminal of its own.
+  bool stderr_on_terminal = false;
 };
 
 // The built brivalto, started with `arguments` (standard input from
