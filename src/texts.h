@@ -131,8 +131,9 @@ inline constexpr std::string_view kReasonOther = "Fehler des Betriebssystems ohn
 // Configuration.
 inline constexpr std::string_view kReasonUnknownKeyword = "In Zeile ";
 inline constexpr std::string_view kReasonUnknownKeywordColumn = " ab Zeichen ";
-inline constexpr std::string_view kReasonUnknownKeywordEnd =
-    " steht kein bekanntes Keyword (pfad, zeitraum, maximal, outbound, inbound, bbs, ignore)";
+// The keywords are listed between these two.
+inline constexpr std::string_view kReasonUnknownKeywordEnd = " steht kein bekanntes Keyword (";
+inline constexpr std::string_view kReasonUnknownKeywordListEnd = ")";
 inline constexpr std::string_view kReasonMissingOne = "Es fehlt das Keyword ";
 inline constexpr std::string_view kReasonMissingMany = "Es fehlen die Keywords ";
 inline constexpr std::string_view kListSeparator = ", ";
@@ -143,6 +144,9 @@ inline constexpr std::string_view kHint = "   Hinweis zu Zeile ";
 inline constexpr std::string_view kHintAfterLine = ": ";
 inline constexpr std::string_view kHintTrailingBlanks =
     "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: \"";
+inline constexpr std::string_view kHintNameShortened =
+    "Das Betriebssystem l\x84" "sst Leerzeichen und Punkte am Ende des Namens weg, "
+    "geschrieben wird also \"";
 inline constexpr std::string_view kHintNoSeparator =
     "Der FD-Pfad endet nicht mit / oder \\, gesucht wird also ";
 inline constexpr std::string_view kHintIgnoreTrailingBlanks =

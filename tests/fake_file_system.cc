@@ -49,6 +49,35 @@ class FakeFileSystem::File final : public WritableFile {
   bool closed_ = false;
 };
 
+// A snapshot of the content at the open, as the tool reads it once.
+class FakeFileSystem::Reader final : public platform::ReadStream {
+ public:
+  Reader(FakeFileSystem& fs, std::string bytes) : fs_(fs), bytes_(std::move(bytes)) {}
+
+  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  bool seek(std::int64_t offset) override {
+    if (offset < 0) return false;
+    at_ = static_cast<std::size_t>(offset);
+    return true;
+  }
+  std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
+    Failure why;
+    if (fs_.failing(Step::kRead, why)) {
+      failure = {why, {}};
+      return -1;
+    }
+    std::size_t count = at_ < bytes_.size() ? std::min(n, bytes_.size() - at_) : 0;
+    std::copy_n(bytes_.data() + at_, count, buffer);
+    at_ += count;
+    return static_cast<std::int64_t>(count);
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
 FakeFileSystem::FakeFileSystem() {
   Node root;
   root.kind = FileKind::kDirectory;
@@ -213,6 +242,21 @@ FileFailure FakeFileSystem::status(const std::string& path, FileStatus& status) 
     status.identity = {1, node->index};
     status.mode = node->mode;
   }
+  return {};
+}
+
+FileFailure FakeFileSystem::open_read(const std::string& path, platform::ReadAccept accept,
+                                      std::unique_ptr<platform::ReadStream>& stream) {
+  FileStatus st;
+  if (FileFailure failure = status(path, st); failure.failed())
+    return platform::locate_failure(*this, failure.why, path);
+  if (st.kind == FileKind::kMissing) return platform::locate_failure(*this, Failure::kNotFound, path);
+  if (st.kind == FileKind::kDirectory) return {Failure::kIsDirectory, {}};
+  if (st.kind != FileKind::kRegular && accept == platform::ReadAccept::kRegularOnly)
+    return {Failure::kNotRegularFile, {}};
+  std::string target;
+  follow(path, target);
+  stream = std::make_unique<Reader>(*this, find(target)->content);
   return {};
 }
 

@@ -22,7 +22,7 @@ class FakeFileSystem final : public platform::FileSystem {
   using Failure = platform::Failure;
   using FileKind = platform::FileKind;
 
-  enum class Step { kCreate, kWrite, kSync, kReplace, kClose };
+  enum class Step { kCreate, kWrite, kSync, kReplace, kClose, kRead };
 
   FakeFileSystem();
   ~FakeFileSystem() override;
@@ -66,9 +66,12 @@ class FakeFileSystem final : public platform::FileSystem {
   bool is_separator(char c) const override { return c == '/'; }
   std::size_t name_start(std::string_view path) const override;
   bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
+  std::string name_as_created(std::string_view path) const override { return std::string(path); }
   platform::FileFailure resolve(const std::string& path, std::string& target,
                                 platform::FileStatus& status) override;
   platform::FileFailure status(const std::string& path, platform::FileStatus& status) override;
+  platform::FileFailure open_read(const std::string& path, platform::ReadAccept accept,
+                                  std::unique_ptr<platform::ReadStream>& stream) override;
   platform::FileFailure check_writable(const std::string& target,
                                        const platform::FileStatus& status) override;
   bool same_place(const std::string& a, const std::string& b) override;
@@ -105,6 +108,7 @@ class FakeFileSystem final : public platform::FileSystem {
     int held_until = 0;
   };
   class File;
+  class Reader;
 
   static std::string normal(const std::string& path);
   static std::string parent(const std::string& path);

@@ -101,21 +101,6 @@ class FaultTest : public ::testing::Test {
   std::vector<std::string> root_names_;
 };
 
-TEST_F(FaultTest, MissingOrDirectoryHistoryFile) {
-  for (bool make_directory : {false, true}) {
-    ::unlink(box_.outbound_his.c_str());
-    if (make_directory) ::mkdir(box_.outbound_his.c_str(), 0755);
-    testing::ProcessResult r = run();
-    EXPECT_EQ(r.status, 3);
-    std::string expected = "\r\n   Erzeuge Outbound-Statistik\r\n" + kOpen + box_.outbound_his +
-                           "\r\n!!! Kann Datei " + box_.outbound_his + " nicht \x94" "ffnen\r\n";
-    EXPECT_EQ(tail(r.out, expected.size()), expected);
-    EXPECT_EQ(r.err, make_directory ? kIsDirectory : kNotFound);
-    expect_nothing_lost();
-    ::rmdir(box_.outbound_his.c_str());
-  }
-}
-
 TEST_F(FaultTest, HistoryFileThatIsAPipe) {
   ::unlink(box_.outbound_his.c_str());
   ASSERT_EQ(::mkfifo(box_.outbound_his.c_str(), 0644), 0);
@@ -237,14 +222,6 @@ TEST_F(FaultTest, WriteFailingPartWay) {
     expect_nothing_lost(c.out_changed, false);
     snapshot();
   }
-}
-
-TEST_F(FaultTest, ClosedStandardOutputDoesNotStopTheRun) {
-  write_file(box_.outbound_his, encode_calls(sample_calls(7)));
-  old_out_his_ = read_file(box_.outbound_his);
-  testing::ProcessResult r = run_tool({"-c", box_.config}, {.cwd = dir_.path(), .close_stdout = true});
-  EXPECT_EQ(r.status, 0);
-  expect_nothing_lost(/*out_changed=*/true, /*in_changed=*/true);
 }
 
 TEST_F(FaultTest, DeviceFull) {

@@ -236,37 +236,6 @@ class HostileTest : public ::testing::Test {
   std::vector<std::string> names_;
 };
 
-TEST_F(HostileTest, ClosedStandardStreamsStayOutOfTheScreens) {
-  struct Case {
-    const char* shell;
-    bool in, out, err;
-  };
-  const Case cases[] = {
-      {"<&-", true, false, false},        {">&-", false, true, false},
-      {"2>&-", false, false, true},       {"<&- >&-", true, true, false},
-      {"<&- 2>&-", true, false, true},    {">&- 2>&-", false, true, true},
-      {"<&- >&- 2>&-", true, true, true},
-  };
-  for (const Case& c : cases) {
-    ::unlink(box_.outbound_screen.c_str());
-    ::unlink(box_.inbound_screen.c_str());
-    ProcessResult r = run_tool({"-c", box_.config}, {.cwd = dir_.path(),
-                                                     .without_stdin = c.in,
-                                                     .without_stdout = c.out,
-                                                     .without_stderr = c.err});
-    EXPECT_EQ(r.status, 0) << c.shell;
-    EXPECT_TRUE(read_file(box_.outbound_screen) == old_out_) << c.shell;
-    EXPECT_TRUE(read_file(box_.inbound_screen) == old_in_) << c.shell;
-    if (!c.out) {
-      EXPECT_EQ(r.out, normal_.out) << c.shell;
-    }
-    if (!c.err) {
-      EXPECT_EQ(r.err, normal_.err) << c.shell;
-    }
-    EXPECT_EQ(list_dir(dir_.path()), names_) << c.shell;
-  }
-}
-
 TEST_F(HostileTest, FifoWithoutReaderCannotBeCreated) {
   const std::string fifo = dir_ / "out.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);

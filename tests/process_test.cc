@@ -1,5 +1,7 @@
 // The built executable, run as a script would run it.
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,12 +10,19 @@
 #include "gtest/gtest.h"
 #include "platform/platform.h"
 #include "process_support.h"
+#include "stats/screen_layout.h"
 #include "support.h"
 
 namespace brivalto {
 namespace {
 
 using testing::run_tool;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
 
 TEST(Process, PipedHelpIsCodePage437WithoutScreenClearing) {
   testing::ProcessResult r = run_tool({"-?"});
@@ -35,6 +44,8 @@ TEST(Process, ExitStatuses) {
   const Case cases[] = {
       {{"-v"}, 0, "Magic: BRIVALTO\r\n\r\n\r\n\r\n\r\n"},
       {{"-q"}, 2, "BRIVALTO -?   zeigt eine Kurzhilfe an\r\n"},
+      {{"/x"}, 2, "BRIVALTO -?   zeigt eine Kurzhilfe an\r\n"},
+      {{"--c"}, 2, "BRIVALTO -?   zeigt eine Kurzhilfe an\r\n"},
       {{""}, 2, "BRIVALTO -?   zeigt eine Kurzhilfe an\r\n"},
       {{"-c"}, 2, "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n"},
       {{"-c", dir / "fehlt.cfg"}, 1, "Konfigurations-Fehler - beendet"},
@@ -66,10 +77,13 @@ TEST(Process, StandardErrorIsCodePage437InAPipeWhateverTheLocale) {
   testing::ProcessResult r =
       run_tool({"-c", box.config}, {.cwd = dir.path(), .environment = {{"LC_ALL", "C.UTF-8"}}});
   EXPECT_EQ(r.status, 0);
-  // "geh\x94ren": the umlaut is the code page 437 byte, the line ends in CR LF.
-  EXPECT_NE(r.err.find("die zum Namen geh\x94" "ren: \"" + box.outbound_screen + " \"\r\n"),
-            std::string::npos)
-      << r.err;
+  // The umlaut is the code page 437 byte, the line ends in CR LF. Windows
+  // drops the blank, POSIX keeps it.
+  const std::string hint = kWindows ? "Punkte am Ende des Namens weg, geschrieben wird also \"" +
+                                          box.outbound_screen + "\"\r\n"
+                                    : "die zum Namen geh\x94" "ren: \"" + box.outbound_screen +
+                                          " \"\r\n";
+  EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("\xC3"), std::string::npos) << "no UTF-8 in a pipe";
   EXPECT_EQ(r.out.find("Hinweis"), std::string::npos) << "hints stay off standard output";
 }
@@ -93,7 +107,9 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
   const Case cases[] = {
       {"screen name with a trailing blank", "outbound " + box.outbound_screen + " \r\n",
        "outbound " + box.outbound_screen + "\r\n",
-       "   Hinweis zu Zeile 7: Der Pfad endet mit Leerzeichen", 0, " "},
+       kWindows ? "   Hinweis zu Zeile 7: Das Betriebssystem l\x84" "sst Leerzeichen"
+                : "   Hinweis zu Zeile 7: Der Pfad endet mit Leerzeichen",
+       0, kWindows ? "" : " "},
       {"mailer directory without separator", "pfad " + dir / "fd" + "\r\n",
        "pfad " + box.mailer + "\r\n", "   Hinweis zu Zeile 7: Der FD-Pfad endet nicht mit"},
       {"BBS name cut", "bbs Die M\x81" "hlenbox am Deich, Nordfriesland\r\n",
@@ -145,6 +161,191 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
     }
     std::filesystem::remove(out_screen);
   }
+}
+
+// Every file under `root`, as paths relative to it with '/'.
+std::set<std::string> files_under(const std::string& root) {
+  std::set<std::string> files;
+  std::error_code not_told;  // links are files here, even a loop
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (!std::filesystem::is_directory(entry.symlink_status(not_told)))
+      files.insert(entry.path().lexically_relative(root).generic_string());
+  return files;
+}
+
+std::string replaced_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The screens named in each way a configuration may name them, each run
+// three times in a row (made, replaced, replaced): every run ends with
+// status 0, the screens a run with plain absolute names makes, and the
+// console of that run with the names as spelled. Nothing else is left.
+TEST(Process, EverySpellingOfTheScreensRunsThreeTimesAlike) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  for (const char* folder : {"work", "work/sub", "x"}) std::filesystem::create_directory(dir / folder);
+  std::string forward = dir.path();
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  struct Case {
+    std::string folder;  // the spelling of the screens' folder, from dir/work
+    std::string lands;   // where they land, relative to dir
+  };
+  std::vector<Case> cases = {
+      {"", "work/"},      {"./", "work/"},
+      {"sub/", "work/sub/"}, {"../x/", "x/"},
+      {forward + "/x/", "x/"},
+  };
+  if (kWindows) {
+    std::string backward = forward;
+    std::replace(backward.begin(), backward.end(), '/', '\\');
+    ASSERT_EQ(backward[1], ':') << "a drive letter path";
+    const std::vector<Case> windows = {
+        {".\\", "work/"},
+        {"sub\\", "work/sub/"},
+        {"..\\x\\", "x/"},
+        {backward + "\\x\\", "x/"},
+        {backward.substr(0, 2) + "/" + forward.substr(3) + "/x/", "x/"},
+        {backward.substr(2) + "\\x\\", "x/"},  // from the root of the current drive
+    };
+    cases.insert(cases.end(), windows.begin(), windows.end());
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const Date today = platform::local_date_today();
+    testing::ProcessResult plain = run_tool({"-c", box.config}, {.cwd = dir.path()});
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    const std::string outgoing = testing::read_file(box.outbound_screen);
+    const std::string incoming = testing::read_file(box.inbound_screen);
+    const std::set<std::string> before = files_under(dir.path());
+    for (const Case& c : cases) {
+      const std::string out_name = c.folder + "out.ans", in_name = c.folder + "in.ans";
+      testing::write_file(box.config, "pfad " + box.mailer +
+                                          "\r\nzeitraum 32767\r\nmaximal 50\r\noutbound " +
+                                          out_name + "\r\ninbound " + in_name +
+                                          "\r\nbbs Test Box\r\n");
+      const std::string console = replaced_all(
+          replaced_all(plain.out, box.outbound_screen, out_name), box.inbound_screen, in_name);
+      for (int round = 1; round <= 3; ++round) {
+        testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir / "work"});
+        EXPECT_EQ(r.status, 0) << c.folder << " run " << round << "\n" << r.out;
+        EXPECT_EQ(r.out, console) << c.folder << " run " << round;
+        EXPECT_EQ(r.err, plain.err) << c.folder << " run " << round;
+        EXPECT_EQ(testing::read_file(dir / (c.lands + "out.ans")), outgoing) << c.folder;
+        EXPECT_EQ(testing::read_file(dir / (c.lands + "in.ans")), incoming) << c.folder;
+      }
+      std::set<std::string> expected = before;
+      for (const Case& other : cases) {
+        expected.insert(other.lands + "out.ans");
+        expected.insert(other.lands + "in.ans");
+        if (&other == &c) break;
+      }
+      EXPECT_EQ(files_under(dir.path()), expected) << c.folder;
+    }
+    box.configure();
+    if (platform::local_date_today().day == today.day) return;  // else midnight passed: once more
+  }
+}
+
+// A history file that is missing or a directory ends the run with status 3
+// and its reason; the screens of the run before stay as they were.
+TEST(Process, HistoryFileMissingOrADirectory) {
+  for (bool make_directory : {false, true}) {
+    testing::TempDir dir;
+    testing::Mailbox box(dir);
+    ASSERT_EQ(run_tool({"-c", box.config}, {.cwd = dir.path()}).status, 0);
+    const std::string out_screen = testing::read_file(box.outbound_screen);
+    const std::string in_screen = testing::read_file(box.inbound_screen);
+    const std::vector<std::string> names = testing::list_dir(dir.path());
+    std::filesystem::remove(box.outbound_his);
+    if (make_directory) std::filesystem::create_directory(box.outbound_his);
+    testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 3) << make_directory;
+    const std::string expected = "\r\n   Erzeuge Outbound-Statistik\r\n      \x99" "ffne:    " +
+                                 box.outbound_his + "\r\n!!! Kann Datei " + box.outbound_his +
+                                 " nicht \x94" "ffnen\r\n";
+    ASSERT_GE(r.out.size(), expected.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << make_directory;
+    EXPECT_EQ(r.err, make_directory ? "   Grund: Das ist ein Verzeichnis, keine Datei\r\n"
+                                    : "   Grund: Datei nicht gefunden\r\n");
+    EXPECT_EQ(testing::read_file(box.outbound_screen), out_screen);
+    EXPECT_EQ(testing::read_file(box.inbound_screen), in_screen);
+    EXPECT_EQ(testing::list_dir(dir.path()), names);
+  }
+}
+
+// Scheduled without a console or standard streams, or with a log reader
+// that went away: the screens are made as always, and what is still there
+// gets what it always gets.
+TEST(Process, MissingOrClosedStandardStreamsDoNotStopTheRun) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  const testing::ProcessResult normal = run_tool({"-c", box.config}, {.cwd = dir.path()});
+  ASSERT_EQ(normal.status, 0);
+  const std::string out_screen = testing::read_file(box.outbound_screen);
+  const std::string in_screen = testing::read_file(box.inbound_screen);
+  const std::vector<std::string> names = testing::list_dir(dir.path());
+  struct Case {
+    const char* what;  // as a POSIX shell would start it
+    bool in, out, err, reader_gone;
+  };
+  const Case cases[] = {
+      {"<&-", true, false, false, false},        {">&-", false, true, false, false},
+      {"2>&-", false, false, true, false},       {"<&- >&-", true, true, false, false},
+      {"<&- 2>&-", true, false, true, false},    {">&- 2>&-", false, true, true, false},
+      {"<&- >&- 2>&-", true, true, true, false}, {"| true", false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(box.outbound_screen);
+    std::filesystem::remove(box.inbound_screen);
+    testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir.path(),
+                                                             .close_stdout = c.reader_gone,
+                                                             .without_stdin = c.in,
+                                                             .without_stdout = c.out,
+                                                             .without_stderr = c.err});
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_TRUE(testing::read_file(box.outbound_screen) == out_screen) << c.what;
+    EXPECT_TRUE(testing::read_file(box.inbound_screen) == in_screen) << c.what;
+    if (!c.out && !c.reader_gone) {
+      EXPECT_EQ(r.out, normal.out) << c.what;
+    }
+    if (!c.err) {
+      EXPECT_EQ(r.err, normal.err) << c.what;
+    }
+    EXPECT_EQ(testing::list_dir(dir.path()), names) << c.what;
+  }
+}
+
+// Records whose bytes hold CR LF and Ctrl-Z, in the numbers and in the
+// name, are read as data: a text-mode read would shorten or end the file.
+TEST(Process, HistoryBytesThatLookLikeTextControlsAreData) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  std::vector<Call> calls = testing::sample_calls(4);
+  for (Call& call : calls) {
+    call.net = 0x1A0A;
+    call.node = 0x0A0D;
+    call.bytes_sent = 0x0D0A1A;
+    call.name = "CR\r\nLF\x1A" "Ende";
+  }
+  testing::write_file(box.outbound_his, encode_calls(calls));
+  Date today{};
+  std::string screen;
+  for (int attempt = 0; attempt < 2; ++attempt) {  // a run across midnight changes the date
+    today = platform::local_date_today();
+    ASSERT_EQ(run_tool({"-c", box.config}, {.cwd = dir.path()}).status, 0);
+    screen = testing::read_file(box.outbound_screen);
+    if (platform::local_date_today().day == today.day) break;
+  }
+  std::string expected = screen_header(Direction::kOutgoing, "Test Box", today);
+  for (std::size_t i = 1; i < calls.size(); ++i) {
+    const HistoryRecord record = testing::decoded(calls[i]);
+    screen_call_row(record, format_address(record).view(), expected);
+  }
+  for (std::size_t i = calls.size() - 1; i < kMinimumRows; ++i) expected += screen_empty_row();
+  expected += screen_footer();
+  EXPECT_EQ(screen, expected);
 }
 
 // Through a pipe the executable writes exactly the texts the run makes: no

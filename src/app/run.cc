@@ -27,7 +27,8 @@ void show_version(Console& console) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& arguments, const Date& today, Console& console) {
+int run(const std::vector<std::string>& arguments, const Date& today, Console& console,
+        platform::FileSystem& fs) {
   Settings settings;
   CommandLine command_line = interpret_command_line(arguments);
   switch (command_line.action) {
@@ -52,11 +53,11 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
   }
 
   console.write(text::kStarting);
-  if (!read_configuration(command_line.config_file, settings, console)) {
+  if (!read_configuration(command_line.config_file, settings, console, fs)) {
     console.write(text::kConfigFailed);
     return kExitConfiguration;
   }
-  return run_statistics_stage(settings, today, console) ? kExitSuccess : kExitFile;
+  return run_statistics_stage(settings, today, console, fs) ? kExitSuccess : kExitFile;
 }
 
 }  // namespace brivalto

@@ -7,12 +7,15 @@
 
 #include "date.h"
 #include "console/console.h"
+#include "platform/platform.h"
 
 namespace brivalto {
 
 // Answers the command line, reads the configuration and writes both screens.
-// `arguments` excludes the program name. Returns the exit status.
-int run(const std::vector<std::string>& arguments, const Date& today, Console& console);
+// `arguments` excludes the program name. Returns the exit status. All files
+// are those of `fs`.
+int run(const std::vector<std::string>& arguments, const Date& today, Console& console,
+        platform::FileSystem& fs = platform::system_file_system());
 
 }  // namespace brivalto
 

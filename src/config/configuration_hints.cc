@@ -4,6 +4,7 @@
 
 #include "config/parse_number.h"
 #include "config/settings.h"
+#include "platform/platform.h"
 #include "texts.h"
 
 namespace brivalto {
@@ -63,6 +64,14 @@ bool looks_like_utf8(std::string_view text) {
 
 void hint_path(Console& console, std::size_t line, std::string_view value, bool mailer_directory) {
   std::string_view stored = cut(value, kPathLimit);
+  if (!mailer_directory) {
+    // Where the system drops them, the screen gets the name without them.
+    std::string created = platform::system_file_system().name_as_created(stored);
+    if (created != stored) {
+      hint(console, line, text::kHintNameShortened, created, text::kQuoteEnd);
+      return;
+    }
+  }
   if (ends_blank(stored)) {
     hint(console, line, text::kHintTrailingBlanks, stored, text::kQuoteEnd);
     return;  // the missing separator would only say the same again

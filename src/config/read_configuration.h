@@ -6,13 +6,19 @@
 
 #include "config/settings.h"
 #include "console/console.h"
+#include "platform/platform.h"
 
 namespace brivalto {
 
 // Reads the keyword lines of `file_name` into `settings`, echoing each
 // setting on the console, and checks that every required keyword appeared.
 // On failure the reason has been printed; `settings` keeps what was read.
-bool read_configuration(const std::string& file_name, Settings& settings, Console& console);
+bool read_configuration(const std::string& file_name, Settings& settings, Console& console,
+                        platform::FileSystem& fs = platform::system_file_system());
+
+// The same for a file already open; `file_name` is for the messages.
+bool parse_configuration(platform::ReadableFile& file, const std::string& file_name,
+                         Settings& settings, Console& console);
 
 }  // namespace brivalto
 

@@ -386,13 +386,31 @@ TEST_P(Hint, GoesToStandardErrorAndChangesNothingElse) {
   EXPECT_EQ(o.errors, (c.ok ? "" : unknown_reason) + "   Hinweis zu Zeile 7: " + c.hint + "\r\n");
 }
 
+// How a screen name ending in blanks is taken differs between systems.
+const HintCase kScreenNameHints[] = {
+#ifdef _WIN32  // Windows drops blanks and dots at the end of a name
+    HintCase{"ScreenWithTrailingBlank", "outbound trail.ans \n",
+             "      Outbound:\ttrail.ans \r\n" + kNoIgnores,
+             "Das Betriebssystem l\x84" "sst Leerzeichen und Punkte am Ende des Namens weg, "
+             "geschrieben wird also \"trail.ans\""},
+    HintCase{"ScreenWithTrailingDotsAndBlanks", "outbound sub\\trail.ans. .\n",
+             "      Outbound:\tsub\\trail.ans. .\r\n" + kNoIgnores,
+             "Das Betriebssystem l\x84" "sst Leerzeichen und Punkte am Ende des Namens weg, "
+             "geschrieben wird also \"sub\\trail.ans\""},
+#else
+    HintCase{"ScreenWithTrailingBlank", "outbound trail.ans \n",
+             "      Outbound:\ttrail.ans \r\n" + kNoIgnores,
+             "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: "
+             "\"trail.ans \""},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(ScreenNames, Hint, ::testing::ValuesIn(kScreenNameHints),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Hint,
     ::testing::Values(
-        HintCase{"ScreenWithTrailingBlank", "outbound trail.ans \n",
-                 "      Outbound:\ttrail.ans \r\n" + kNoIgnores,
-                 "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: "
-                 "\"trail.ans \""},
         HintCase{"ScreenWithTrailingTab", "inbound in.ans\t\r\n",
                  "      Inbound:\tin.ans\t\r\n" + kNoIgnores,
                  "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: "

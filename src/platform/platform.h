@@ -81,36 +81,6 @@ struct FileFailure {
   bool operator==(const FileFailure&) const = default;
 };
 
-// A file opened for reading. Closed by close() or on destruction.
-class ReadableFile {
- public:
-  enum class Accept {
-    kRegularOnly,      // a file that can be measured and positioned in
-    kAnyButDirectory,  // also a pipe or device, read as a stream
-  };
-
-  ReadableFile();
-  ~ReadableFile();
-  ReadableFile(const ReadableFile&) = delete;
-  ReadableFile& operator=(const ReadableFile&) = delete;
-
-  // False when the path cannot be opened or names a kind of file refused.
-  bool open(const std::string& path, Accept accept);
-  // Current size in bytes, or -1 when it cannot be told.
-  std::int64_t size() const;
-  bool seek(std::int64_t offset);
-  // Reads up to `n` bytes, fewer only at the end of the file.
-  // Returns the count read, or -1 on a read error.
-  std::int64_t read(char* buffer, std::size_t n);
-  void close();
-  // Why the last open or read failed.
-  const FileFailure& failure() const;
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
-
 // The primitives a file that replaces another is made of, one implementation
 // per system (system_file_system()) and a fault-injecting one for tests.
 // Paths are in the tool's bytes; each call either succeeds or says why not.
@@ -140,6 +110,27 @@ struct FileStatus {
   std::uint32_t group = 0;
 };
 
+// What a file opened for reading may be.
+enum class ReadAccept {
+  kRegularOnly,      // a file that can be measured and positioned in
+  kAnyButDirectory,  // also a pipe or device, read as a stream
+};
+
+// A file open for reading, closed on destruction.
+class ReadStream {
+ public:
+  virtual ~ReadStream() = default;
+  // Current size in bytes, or -1 when it cannot be told.
+  virtual std::int64_t size() const = 0;
+  virtual bool seek(std::int64_t offset) = 0;
+  // Up to `n` bytes, fewer only at the end; -1 on a read error, whose
+  // reason goes to `failure`.
+  virtual std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) = 0;
+};
+
+// Bytes in memory, read as a file's content.
+std::unique_ptr<ReadStream> bytes_stream(std::string bytes);
+
 // A file being written: a temporary screen or a device written directly.
 class WritableFile {
  public:
@@ -161,6 +152,9 @@ class FileSystem {
   virtual bool is_separator(char c) const = 0;
   virtual std::size_t name_start(std::string_view path) const = 0;
   virtual bool same_name(std::string_view a, std::string_view b) const = 0;
+  // The path a file made by this name gets: Windows drops the blanks and
+  // dots that end the last name; elsewhere the name is taken as it is.
+  virtual std::string name_as_created(std::string_view path) const = 0;
 
   // Follows symbolic links from `path` to the file they end at, which may
   // be missing; `target` is its path, `status` what is there.
@@ -168,6 +162,10 @@ class FileSystem {
                               FileStatus& status) = 0;
   // The status of `path`, links followed.
   virtual FileFailure status(const std::string& path, FileStatus& status) = 0;
+  // Opens `path` for reading; a pipe named where a regular file is wanted
+  // never blocks.
+  virtual FileFailure open_read(const std::string& path, ReadAccept accept,
+                                std::unique_ptr<ReadStream>& stream) = 0;
   // Whether an open for writing of the existing `target` would be allowed;
   // another program holding it open is no reason to refuse.
   virtual FileFailure check_writable(const std::string& target, const FileStatus& status) = 0;
@@ -214,6 +212,36 @@ class FileSystem {
 
 // The running system's file system.
 FileSystem& system_file_system();
+
+// A file opened for reading, with the reason of its last failure. Closed by
+// close() or on destruction.
+class ReadableFile {
+ public:
+  using Accept = ReadAccept;
+
+  explicit ReadableFile(FileSystem& fs = system_file_system()) : fs_(fs) {}
+
+  // False when the path cannot be opened or names a kind of file refused.
+  bool open(const std::string& path, Accept accept);
+  // Takes `bytes` as the content of an open file.
+  void open_bytes(std::string bytes) { stream_ = bytes_stream(std::move(bytes)); }
+  // Current size in bytes, or -1 when it cannot be told.
+  std::int64_t size() const { return stream_ ? stream_->size() : -1; }
+  bool seek(std::int64_t offset) { return stream_ && stream_->seek(offset); }
+  // Reads up to `n` bytes, fewer only at the end of the file.
+  // Returns the count read, or -1 on a read error.
+  std::int64_t read(char* buffer, std::size_t n) {
+    return stream_ ? stream_->read(buffer, n, failure_) : -1;
+  }
+  void close() { stream_.reset(); }
+  // Why the last open or read failed.
+  const FileFailure& failure() const { return failure_; }
+
+ private:
+  FileSystem& fs_;
+  std::unique_ptr<ReadStream> stream_;
+  FileFailure failure_;
+};
 
 // The directory `path` lies in, without the separator that ends it unless it
 // is a root; "" for the current directory.

@@ -225,75 +225,6 @@ Date local_date_today() {
           static_cast<std::int16_t>(local.tm_mon + 1), static_cast<std::int16_t>(local.tm_mday)};
 }
 
-// ReadableFile
-
-struct ReadableFile::State {
-  int fd = -1;
-  FileFailure failure;
-};
-
-ReadableFile::ReadableFile() : state_(std::make_unique<State>()) {}
-ReadableFile::~ReadableFile() { close(); }
-const FileFailure& ReadableFile::failure() const { return state_->failure; }
-
-bool ReadableFile::open(const std::string& path, Accept accept) {
-  close();
-  state_->failure = {};
-  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
-  // A pipe named as a history file must not block the run.
-  if (accept == Accept::kRegularOnly) flags |= O_NONBLOCK;
-  int fd = ::open(path.c_str(), flags);
-  if (fd < 0) {
-    state_->failure = locate_failure(system_file_system(), failure_of(errno), path);
-    return false;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    state_->failure.why = failure_of(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    state_->failure.why = Failure::kIsDirectory;
-  } else if (accept == Accept::kRegularOnly && !S_ISREG(st.st_mode)) {
-    state_->failure.why = Failure::kNotRegularFile;
-  }
-  if (state_->failure.failed()) {
-    ::close(fd);
-    return false;
-  }
-  state_->fd = fd;
-  return true;
-}
-
-std::int64_t ReadableFile::size() const {
-  struct stat st;
-  if (state_->fd < 0 || ::fstat(state_->fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<std::int64_t>(st.st_size);
-}
-
-bool ReadableFile::seek(std::int64_t offset) {
-  return state_->fd >= 0 && ::lseek(state_->fd, static_cast<off_t>(offset), SEEK_SET) == offset;
-}
-
-std::int64_t ReadableFile::read(char* buffer, std::size_t n) {
-  if (state_->fd < 0) return -1;
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t got = ::read(state_->fd, buffer + done, n - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      state_->failure.why = failure_of(errno);
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<std::int64_t>(done);
-}
-
-void ReadableFile::close() {
-  if (state_->fd >= 0) ::close(state_->fd);
-  state_->fd = -1;
-}
-
 // The file system
 
 namespace {
@@ -316,6 +247,38 @@ FileStatus status_of(const struct stat& st) {
   status.group = static_cast<std::uint32_t>(st.st_gid);
   return status;
 }
+
+class PosixReadStream final : public ReadStream {
+ public:
+  explicit PosixReadStream(int fd) : fd_(fd) {}
+  ~PosixReadStream() override { ::close(fd_); }
+
+  std::int64_t size() const override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+  }
+  bool seek(std::int64_t offset) override {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+  }
+  std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
+    std::size_t done = 0;
+    while (done < n) {
+      ssize_t got = ::read(fd_, buffer + done, n - done);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        failure = failed(errno);
+        return -1;
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  int fd_;
+};
 
 class PosixFile final : public WritableFile {
  public:
@@ -345,6 +308,7 @@ class PosixFileSystem final : public FileSystem {
     return slash == std::string_view::npos ? 0 : slash + 1;
   }
   bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
+  std::string name_as_created(std::string_view path) const override { return std::string(path); }
 
   FileFailure resolve(const std::string& path, std::string& target, FileStatus& status) override {
     bool exists = false;
@@ -362,6 +326,29 @@ class PosixFileSystem final : public FileSystem {
       return {};
     }
     status = status_of(st);
+    return {};
+  }
+
+  FileFailure open_read(const std::string& path, ReadAccept accept,
+                        std::unique_ptr<ReadStream>& stream) override {
+    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    // A pipe named as a history file must not block the run.
+    if (accept == ReadAccept::kRegularOnly) flags |= O_NONBLOCK;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return locate_failure(*this, failure_of(errno), path);
+    struct stat st;
+    FileFailure failure;
+    if (::fstat(fd, &st) != 0)
+      failure = failed(errno);
+    else if (S_ISDIR(st.st_mode))
+      failure.why = Failure::kIsDirectory;
+    else if (accept == ReadAccept::kRegularOnly && !S_ISREG(st.st_mode))
+      failure.why = Failure::kNotRegularFile;
+    if (failure.failed()) {
+      ::close(fd);
+      return failure;
+    }
+    stream = std::make_unique<PosixReadStream>(fd);
     return {};
   }
 

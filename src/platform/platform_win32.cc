@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/replacing_file.h"
 
 // A quota on the volume ran out; not every SDK names it.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED
@@ -30,11 +31,6 @@ namespace brivalto::platform {
 namespace {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// A screen that another program holds open is tried again this often, this
-// far apart, before the write counts as failed.
-constexpr int kReplaceAttempts = 10;
-constexpr DWORD kReplaceRetryMilliseconds = 100;
 
 // One ReadFile or WriteFile moves at most this much.
 constexpr std::size_t kIoChunk = std::size_t{1} << 30;
@@ -49,7 +45,7 @@ std::wstring to_wide(UINT code_page, DWORD flags, std::string_view bytes) {
   return wide;
 }
 
-std::wstring wide_path(const std::string& path) { return to_wide(CP_OEMCP, 0, path); }
+std::wstring wide_path(std::string_view path) { return to_wide(CP_OEMCP, 0, path); }
 
 // A character the OEM code page lacks becomes '?', which no file name holds,
 // rather than a look-alike that could name another file.
@@ -67,17 +63,19 @@ std::string to_oem(std::wstring_view text) {
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// The directory part of a path, with its separator or drive ("" for the
-// current directory), and the last name.
-std::size_t name_start(const std::wstring& path) {
+// Where the last name of a path begins: after its last separator, or after
+// the drive of "C:NAME".
+template <typename Char>
+std::size_t name_start_of(std::basic_string_view<Char> path) {
   std::size_t at = path.size();
-  while (at > 0 && !is_separator(path[at - 1])) --at;
-  if (at == 0 && path.size() >= 2 && path[1] == L':') at = 2;  // "C:NAME"
+  while (at > 0 && path[at - 1] != Char('\\') && path[at - 1] != Char('/')) --at;
+  if (at == 0 && path.size() >= 2 && path[1] == Char(':')) at = 2;
   return at;
 }
 
-std::wstring directory_of(const std::wstring& path) { return path.substr(0, name_start(path)); }
-std::wstring name_of(const std::wstring& path) { return path.substr(name_start(path)); }
+std::wstring directory_of(const std::wstring& path) {
+  return path.substr(0, name_start_of(std::wstring_view(path)));
+}
 
 // A directory part as the API queries it: "." for the current directory,
 // and no separator at the end, which some file systems refuse, except for a
@@ -98,6 +96,25 @@ bool is_pipe_name(const std::wstring& path) {
   return ::CompareStringOrdinal(path.c_str() + 4, 4, L"pipe", 4, TRUE) == CSTR_EQUAL;
 }
 
+// "\\?\" paths go to the file system as they are spelled.
+bool is_verbatim(std::string_view path) {
+  return path.size() >= 4 && (path[0] == '\\' || path[0] == '/') &&
+         (path[1] == '\\' || path[1] == '/') && path[2] == '?' &&
+         (path[3] == '\\' || path[3] == '/');
+}
+
+// Whether a last name is one Windows' names cannot take: characters it
+// refuses, and "NAME:STREAM", a stream of a file rather than a file (its
+// temporary name would make a new file ".NAME"). Checked here rather than
+// left to the system, which under wine takes some of them.
+bool is_invalid_name(std::string_view name) {
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 Failure failure_of(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -108,14 +125,20 @@ Failure failure_of(DWORD error) {
     case ERROR_BAD_UNIT:
       return Failure::kNotFound;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_PRIVILEGE_NOT_HELD:
-    case ERROR_USER_MAPPED_FILE:
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
       return Failure::kAccessDenied;
-    case ERROR_DIRECTORY:
-      return Failure::kNotADirectory;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return Failure::kInUse;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:  // "the directory name is invalid"; a file in the path is told apart
+      return Failure::kInvalidName;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return Failure::kExists;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_QUOTA_EXCEEDED:
@@ -142,32 +165,30 @@ Failure failure_of(DWORD error) {
   }
 }
 
+FileFailure failed(DWORD error) { return {failure_of(error), {}}; }
+
 // Windows says "path not found" both for a missing directory and for a
-// file standing where a directory should: the nearest part that exists
-// tells which.
-Failure missing_path_failure(const std::wstring& path) {
+// file standing where a directory should, and "invalid directory name" for
+// the latter too: the nearest part that exists tells which.
+Failure missing_path_failure(const std::wstring& path, Failure otherwise) {
   std::wstring part = path;
   for (;;) {
     while (!part.empty() && is_separator(part.back())) part.pop_back();
-    std::size_t at = name_start(part);
-    if (at == 0 || at >= part.size()) return Failure::kNotFound;
+    std::size_t at = name_start_of(std::wstring_view(part));
+    if (at == 0 || at >= part.size()) return otherwise;
     part.resize(at);
     DWORD attributes = ::GetFileAttributesW(queried(part).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
-      return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Failure::kNotFound : Failure::kNotADirectory;
+      return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? otherwise : Failure::kNotADirectory;
   }
 }
 
-// Why CreateFileW could not open an existing path.
-Failure open_failure(const std::wstring& path, DWORD error) {
-  if (error == ERROR_PATH_NOT_FOUND) return missing_path_failure(path);
-  if (error == ERROR_ACCESS_DENIED) {
-    // A directory opened as a file is refused with "access denied".
-    DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      return Failure::kIsDirectory;
-  }
-  return failure_of(error);
+// Why a path could not be opened, with the part at fault.
+FileFailure path_failure(const std::string& path, DWORD error) {
+  Failure why = failure_of(error);
+  if (error == ERROR_PATH_NOT_FOUND) why = missing_path_failure(wide_path(path), Failure::kNotFound);
+  if (error == ERROR_DIRECTORY) why = missing_path_failure(wide_path(path), Failure::kInvalidName);
+  return locate_failure(system_file_system(), why, path);
 }
 
 bool write_all(HANDLE handle, const char* data, std::size_t size) {
@@ -249,63 +270,25 @@ void write_standard(DWORD which, std::string_view bytes) {
     write_all(handle, bytes.data(), bytes.size());
 }
 
-// Temporary files to remove when Ctrl-C, Ctrl-Break or a closing console
-// window ends the process. The handler runs on a thread of its own; the
-// lock keeps it from seeing a file half made or half forgotten, and once it
-// has run no new temporary file is made.
-constexpr int kCleanupSlots = 8;
-SRWLOCK cleanup_lock = SRWLOCK_INIT;
-const wchar_t* cleanup_paths[kCleanupSlots] = {};
-bool interrupted = false;
+
+// The termination handlers: Ctrl-C, Ctrl-Break or a closing console window
+// end the process on a thread of their own. The lock keeps them from seeing
+// a temporary file half made or half forgotten.
+SRWLOCK termination_lock = SRWLOCK_INIT;
+
+// Runs in the handler: no allocation, so the path is widened on the stack.
+void delete_pending(const char* path) {
+  wchar_t wide[pending_removals::kPathMax];
+  int n = ::MultiByteToWideChar(CP_OEMCP, 0, path, -1, wide, static_cast<int>(std::size(wide)));
+  if (n > 0) ::DeleteFileW(wide);
+}
 
 BOOL WINAPI remove_temporary_files(DWORD) {
-  ::AcquireSRWLockExclusive(&cleanup_lock);
-  interrupted = true;
-  for (const wchar_t*& path : cleanup_paths) {
-    if (path != nullptr) ::DeleteFileW(path);
-    path = nullptr;
-  }
-  ::ReleaseSRWLockExclusive(&cleanup_lock);
+  ::AcquireSRWLockExclusive(&termination_lock);
+  pending_removals::remove_all(delete_pending);
+  ::ReleaseSRWLockExclusive(&termination_lock);
   return FALSE;  // on to the default handler, which ends the process
 }
-
-// Call with the lock taken.
-int remember_for_cleanup(const wchar_t* path) {
-  for (int slot = 0; slot < kCleanupSlots; ++slot) {
-    if (cleanup_paths[slot] == nullptr) {
-      cleanup_paths[slot] = path;
-      return slot;
-    }
-  }
-  return -1;
-}
-
-void forget_for_cleanup(int slot) {
-  if (slot >= 0) cleanup_paths[slot] = nullptr;
-}
-
-bool random_suffix(std::wstring& suffix) {
-  unsigned char bytes[12];
-  if (!BCRYPT_SUCCESS(
-          ::BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-    return false;
-  static constexpr wchar_t kHex[] = L"0123456789abcdef";
-  suffix.clear();
-  for (unsigned char b : bytes) {
-    suffix += kHex[b >> 4];
-    suffix += kHex[b & 0x0F];
-  }
-  return true;
-}
-
-// Which file a path names, however it is spelled: the volume and the
-// file's index on it, shared by every name and hard link of the file.
-struct Identity {
-  DWORD volume = 0;
-  DWORD index_high = 0;
-  DWORD index_low = 0;
-  bool operator==(const Identity&) const = default;
-};
 
 HANDLE open_for_query(const std::wstring& path) {
   // No data access, so that no share mode of another program is in the way;
@@ -314,28 +297,24 @@ HANDLE open_for_query(const std::wstring& path) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-bool identity_of(HANDLE handle, Identity& identity, DWORD* attributes = nullptr) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(handle, &info)) return false;
-  identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-  if (attributes != nullptr) *attributes = info.dwFileAttributes;
-  return true;
+bool information_of(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+  return ::GetFileInformationByHandle(handle, &info) != 0;
 }
 
-bool identity_of(const std::wstring& path, Identity& identity) {
-  HANDLE handle = open_for_query(path);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  bool known = identity_of(handle, identity);
-  ::CloseHandle(handle);
-  return known;
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
-bool same_name(const std::wstring& a, const std::wstring& b) {
+bool same_wide_name(std::wstring_view a, std::wstring_view b) {
   return a.size() <= INT_MAX && b.size() <= INT_MAX &&
-         ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+// The full form of a path: ReplaceFileW finds the folder only in that form
+// (under wine it cuts at the last backslash), and it drops what Windows
+// drops, trailing blanks and dots.
 std::wstring full_path(const std::wstring& path) {
   DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (n == 0) return {};
@@ -346,25 +325,11 @@ std::wstring full_path(const std::wstring& path) {
   return full;
 }
 
-// Where a file that does not exist yet would be made: its directory, by
-// identity, and its name as Windows would store it (the full path drops
-// the trailing dots and blanks the file system would drop).
-struct Place {
-  Identity directory;
-  std::wstring name;
-};
-
-bool place_of(const std::wstring& path, Place& place) {
-  std::wstring full = full_path(path);
-  if (full.empty()) return false;
-  place.name = name_of(full);
-  return !place.name.empty() && identity_of(queried(directory_of(full)), place.directory);
-}
-
-bool same_place(const std::wstring& a, const std::wstring& b) {
-  Place pa, pb;
-  return place_of(a, pa) && place_of(b, pb) && pa.directory == pb.directory &&
-         same_name(pa.name, pb.name);
+// The full form, or the path as it is when there is none.
+std::wstring full_or_same(const std::string& path) {
+  std::wstring wide = wide_path(path);
+  std::wstring full = full_path(wide);
+  return full.empty() ? wide : full;
 }
 
 // The path a link leads to, for writing beside the file it names.
@@ -378,70 +343,431 @@ std::wstring final_path(HANDLE handle) {
   return path;
 }
 
-bool worth_retrying(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-         error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
-         error == ERROR_USER_MAPPED_FILE;
+// The name Windows stores for `path`: trailing blanks and dots of the last
+// name dropped, as every Win32 call does with them, so that the temporary
+// file, the leftovers and the screen all go by the same name.
+std::string stored_name(std::string_view path) {
+  if (is_verbatim(path)) return std::string(path);
+  const std::size_t start = name_start_of(path);
+  std::string_view name = path.substr(start);
+  if (name == "." || name == "..") return std::string(path);
+  std::size_t end = path.size();
+  while (end > start && (path[end - 1] == ' ' || path[end - 1] == '.')) --end;
+  return std::string(path.substr(0, end));
 }
 
-// Whether a screen that another program held may be free now: an open for
-// deleting, which replacing it needs, gets through.
-bool looks_free(const std::wstring& path) {
-  HANDLE probe = ::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) {
-    DWORD error = ::GetLastError();
-    return error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION;
+// A file the tool writes: a temporary screen, claimed while its handle is
+// open (shared for deleting alone), or a device or pipe.
+class Win32File final : public WritableFile {
+ public:
+  Win32File(HANDLE handle, std::wstring path, DWORD attributes)
+      : handle_(handle), path_(std::move(path)), attributes_(attributes) {}
+  ~Win32File() override { (void)close(); }
+
+  FileFailure write(std::string_view bytes) override {
+    if (handle_ == INVALID_HANDLE_VALUE) return {Failure::kOther, {}};
+    return write_all(handle_, bytes.data(), bytes.size()) ? FileFailure{} : failed(::GetLastError());
   }
-  ::CloseHandle(probe);
-  return true;
-}
+  FileFailure sync() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return {Failure::kOther, {}};
+    // How the screen is to be shown once it has its name: no longer hidden.
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = attributes_;
+    if (!::SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic) ||
+        !::FlushFileBuffers(handle_))
+      return failed(::GetLastError());
+    return {};
+  }
+  FileFailure close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return {};
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) ? FileFailure{} : failed(::GetLastError());
+  }
+  // Claims the closed file again while the replace waits, with read access,
+  // which an open sharing nothing (the leftover rule) cannot get past; shared
+  // for deleting and reading, so that the next try can let go of it.
+  void claim_again() {
+    if (handle_ != INVALID_HANDLE_VALUE) return;
+    HANDLE handle = ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) handle_ = handle;
+  }
 
-constexpr std::size_t kSuffixLength = 24;
+ private:
+  HANDLE handle_;
+  std::wstring path_;
+  DWORD attributes_;
+};
 
-// "." + name + "." + suffix + ".tmp", the naming of temporary screen files.
-// The screen's name compares as the file system compares names, without case.
-bool is_temporary_of(std::wstring_view candidate, const std::wstring& name) {
-  const std::size_t length = 1 + name.size() + 1 + kSuffixLength + 4;
-  if (candidate.size() != length || candidate[0] != L'.' || candidate[1 + name.size()] != L'.' ||
-      candidate.substr(length - 4) != L".tmp" ||
-      !same_name(std::wstring(candidate.substr(1, name.size())), name))
+// A file open for reading: a regular file, or a pipe or device read as a
+// stream.
+class Win32ReadStream final : public ReadStream {
+ public:
+  Win32ReadStream(HANDLE handle, bool disk) : handle_(handle), disk_(disk) {}
+  ~Win32ReadStream() override { ::CloseHandle(handle_); }
+  Win32ReadStream(const Win32ReadStream&) = delete;
+  Win32ReadStream& operator=(const Win32ReadStream&) = delete;
+
+  std::int64_t size() const override {
+    LARGE_INTEGER size;
+    if (!disk_ || !::GetFileSizeEx(handle_, &size)) return -1;
+    return size.QuadPart;
+  }
+  bool seek(std::int64_t offset) override {
+    LARGE_INTEGER to, at;
+    to.QuadPart = offset;
+    return ::SetFilePointerEx(handle_, to, &at, FILE_BEGIN) && at.QuadPart == offset;
+  }
+  std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
+    std::size_t done = 0;
+    while (done < n) {
+      DWORD chunk = static_cast<DWORD>(std::min(n - done, kIoChunk));
+      DWORD got = 0;
+      if (!::ReadFile(handle_, buffer + done, chunk, &got, nullptr)) {
+        DWORD error = ::GetLastError();
+        // The writer of a pipe has gone: the end of the stream.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+        failure = failed(error);
+        return -1;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  HANDLE handle_;
+  bool disk_;
+};
+
+// Whether another program holds `path` so that it cannot be deleted, which
+// replacing it needs.
+bool held_by_another(const std::wstring& path) {
+  HANDLE probe = ::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(probe);
     return false;
-  for (wchar_t c : candidate.substr(2 + name.size(), kSuffixLength))
-    if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
-  return true;
+  }
+  DWORD error = ::GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Removes the temporary files that runs of this screen killed outright left
-// behind. A live run holds its temporary file open for writing, which makes
-// an open that shares nothing fail; one that gets through has found a file
-// nobody writes, and deletes it through that handle, so that nothing opened
-// in between is deleted instead.
-void remove_leftovers(const std::wstring& directory, const std::wstring& name) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileExW((directory + L"." + name + L".*").c_str(), FindExInfoBasic,
-                                     &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return;
-  const DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-  do {
-    if ((found.dwFileAttributes & kNotAFile) || !is_temporary_of(found.cFileName, name)) continue;
+class Win32FileSystem final : public FileSystem {
+ public:
+  bool is_separator(char c) const override { return c == '\\' || c == '/'; }
+  std::size_t name_start(std::string_view path) const override { return name_start_of(path); }
+  bool same_name(std::string_view a, std::string_view b) const override {
+    return same_wide_name(wide_path(a), wide_path(b));
+  }
+  std::string name_as_created(std::string_view path) const override { return stored_name(path); }
+
+  FileFailure resolve(const std::string& path, std::string& target, FileStatus& status) override {
+    status = {};
+    const std::wstring wide = wide_path(path);
+    if (is_pipe_name(wide)) {
+      // Opening a pipe to look at it would take the reader's only instance.
+      target = path;
+      status.kind = FileKind::kFifo;
+      return {};
+    }
+    target = stored_name(path);
+    const std::wstring stored = wide_path(target);
+    HANDLE query = open_for_query(stored);
+    if (query == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) {
+        if (is_invalid_name(target.substr(name_start_of(std::string_view(target)))))
+          return {Failure::kInvalidName, {}};
+        return {};
+      }
+      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME)
+        return path_failure(target, error);
+      // A device that answers no queries (CON) may still take writes.
+      HANDLE device = ::CreateFileW(stored.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+      bool is_device = device != INVALID_HANDLE_VALUE && ::GetFileType(device) != FILE_TYPE_DISK;
+      if (device != INVALID_HANDLE_VALUE) ::CloseHandle(device);
+      if (!is_device) return failed(error);
+      status.kind = FileKind::kDevice;
+      return {};
+    }
+    if (::GetFileType(query) != FILE_TYPE_DISK) {
+      // Devices (NUL, a port) cannot be replaced; they are written.
+      ::CloseHandle(query);
+      status.kind = FileKind::kDevice;
+      return {};
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!information_of(query, info)) {
+      FileFailure why = failed(::GetLastError());
+      ::CloseHandle(query);
+      return why;
+    }
+    if (is_invalid_name(target.substr(name_start_of(std::string_view(target))))) {
+      ::CloseHandle(query);
+      return {Failure::kInvalidName, {}};
+    }
+    // A link is kept, and the file it leads to is replaced.
+    DWORD own = ::GetFileAttributesW(stored.c_str());
+    if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      std::wstring led_to = final_path(query);
+      if (!led_to.empty()) target = to_oem(led_to);
+    }
+    ::CloseHandle(query);
+    status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
+                                                                      : FileKind::kRegular;
+    status.identity = identity_of(info);
+    status.mode = info.dwFileAttributes;
+    return {};
+  }
+
+  FileFailure status(const std::string& path, FileStatus& status) override {
+    status = {};
+    const std::wstring wide = wide_path(path);
+    if (is_pipe_name(wide)) return {Failure::kOther, {}};  // not opened to be looked at
+    HANDLE query = open_for_query(wide);
+    if (query == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) return {};
+      return path_failure(path, error);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    // A file without an identity (a device) is like no other.
+    bool known = information_of(query, info);
+    DWORD error = ::GetLastError();
+    bool disk = ::GetFileType(query) == FILE_TYPE_DISK;
+    ::CloseHandle(query);
+    if (!known) return failed(error);
+    status.kind = !disk ? FileKind::kDevice
+                  : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
+                                                                       : FileKind::kRegular;
+    status.identity = identity_of(info);
+    status.mode = info.dwFileAttributes;
+    return {};
+  }
+
+  FileFailure open_read(const std::string& path, ReadAccept accept,
+                        std::unique_ptr<ReadStream>& stream) override {
+    std::wstring wide = wide_path(path);
+    // The mailer may be writing the file, or replace it, while it is read.
+    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      // A directory opened as a file is refused with "access denied".
+      DWORD attributes = ::GetFileAttributesW(wide.c_str());
+      if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {Failure::kIsDirectory, {}};
+      return path_failure(path, error);
+    }
+    FileFailure why;
+    ::SetLastError(NO_ERROR);
+    DWORD type = ::GetFileType(handle);
+    if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
+      why = failed(::GetLastError());
+    } else if (type == FILE_TYPE_DISK) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (information_of(handle, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        why.why = Failure::kIsDirectory;
+    } else if (accept == ReadAccept::kRegularOnly) {
+      why.why = Failure::kNotRegularFile;
+    }
+    if (why.failed()) {
+      ::CloseHandle(handle);
+      return why;
+    }
+    stream = std::make_unique<Win32ReadStream>(handle, type == FILE_TYPE_DISK);
+    return {};
+  }
+
+  FileFailure check_writable(const std::string& target, const FileStatus& status) override {
+    if (status.kind != FileKind::kRegular) return {};
+    if (status.mode & FILE_ATTRIBUTE_READONLY) return {Failure::kAccessDenied, {}};
+    // What a plain open could not write is not replaced either. Another
+    // program showing the screen is no reason to refuse: the replace waits.
+    HANDLE probe = ::CreateFileW(wide_path(target).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return failed(error);
+    } else {
+      ::CloseHandle(probe);
+    }
+    return {};
+  }
+
+  bool same_place(const std::string& a, const std::string& b) override {
+    // The full path drops what the file system would drop; the directories
+    // compare by identity, the names without case.
+    std::wstring fa = full_path(wide_path(a)), fb = full_path(wide_path(b));
+    if (fa.empty() || fb.empty()) return false;
+    const std::size_t na = name_start_of(std::wstring_view(fa));
+    const std::size_t nb = name_start_of(std::wstring_view(fb));
+    if (na == fa.size() || !same_wide_name(std::wstring_view(fa).substr(na),
+                                           std::wstring_view(fb).substr(nb)))
+      return false;
+    FileStatus da, db;
+    return !status(to_oem(queried(fa.substr(0, na))), da).failed() &&
+           !status(to_oem(queried(fb.substr(0, nb))), db).failed() &&
+           da.kind == FileKind::kDirectory && da.identity == db.identity;
+  }
+
+  FileFailure open_direct(const std::string& target, const FileStatus& status,
+                          std::unique_ptr<WritableFile>& file) override {
+    const std::wstring wide = wide_path(target);
+    const bool pipe = status.kind == FileKind::kFifo;
+    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                  pipe ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      if (pipe && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PIPE_BUSY))
+        return {Failure::kFifoWithoutReader, {}};
+      return failed(error);
+    }
+    file = std::make_unique<Win32File>(handle, wide, 0);
+    return {};
+  }
+
+  bool random_bytes(unsigned char* bytes, std::size_t count) override {
+    return count <= ULONG_MAX &&
+           BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(count),
+                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+  }
+
+  FileFailure create_claimed(const std::string& path, const FileStatus* replaced,
+                             std::unique_ptr<WritableFile>& file) override {
+    const std::wstring wide = wide_path(path);
+    // Shared for deleting alone, which the termination handler does while it
+    // is open. Another run clearing leftovers opens it sharing nothing,
+    // which fails as long as this handle is open. Hidden while it is written.
+    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed(::GetLastError());
+    // The screen keeps how it is shown; its content is new, so it is due
+    // for the next backup.
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
+    if (replaced != nullptr) attributes |= replaced->mode & kept;
+    file = std::make_unique<Win32File>(handle, full_or_same(path), attributes);
+    return {};
+  }
+
+  std::vector<std::string> list(const std::string& directory) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileExW((wide_path(directory) + L"*").c_str(), FindExInfoBasic,
+                                       &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      names.push_back(to_oem(found.cFileName));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+  }
+
+  // A live run holds its temporary file open, which makes an open that
+  // shares nothing fail; one that gets through has found a file nobody
+  // writes, and deletes it through that handle, so that nothing opened in
+  // between is deleted instead.
+  void remove_unclaimed(const std::string& path) override {
+    const DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     // The link itself, were a link put there since it was listed.
-    HANDLE file =
-        ::CreateFileW((directory + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) continue;
-    Identity ignored;
-    DWORD attributes = 0;
-    if (::GetFileType(file) == FILE_TYPE_DISK && identity_of(file, ignored, &attributes) &&
-        !(attributes & kNotAFile)) {
+    HANDLE file = ::CreateFileW(wide_path(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(file) == FILE_TYPE_DISK && information_of(file, info) &&
+        !(info.dwFileAttributes & kNotAFile)) {
       FILE_DISPOSITION_INFO disposition = {TRUE};
       ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
     }
     ::CloseHandle(file);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-}
+  }
+
+  void remove(const std::string& path) override { ::DeleteFileW(wide_path(path).c_str()); }
+
+  FileFailure replace(WritableFile& file, const std::string& temporary, const std::string& target,
+                      bool target_exists) override {
+    // Only this file system's files come here.
+    Win32File& own = static_cast<Win32File&>(file);
+    const std::wstring from = full_or_same(temporary);
+    const std::wstring to = full_or_same(target);
+    if (target_exists) {
+      // A failed ReplaceFileW may leave a file of its own behind (wine's
+      // "rfXXXX.tmp"): a screen another program holds is not tried.
+      if (held_by_another(to)) return {Failure::kInUse, {}};
+      // ReplaceFileW opens the new file sharing nothing, so it is let go;
+      // it keeps the old screen's security settings. The attributes are on
+      // the new file already.
+      (void)own.close();
+      if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr)) return {};
+      DWORD error = ::GetLastError();
+      // The old screen went away meanwhile, or was removed while the new
+      // one kept its temporary name: what is left is a plain rename.
+      const bool gone = ::GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES;
+      if (!(gone && (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+                     error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2))) {
+        own.claim_again();
+        return replace_failure(error, to);
+      }
+    }
+    // Renamed while still claimed: the handle shares deleting.
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return replace_failure(::GetLastError(), to);
+    (void)own.close();
+    return {};
+  }
+
+  bool busy(const std::string& path) override { return held_by_another(full_or_same(path)); }
+  void pause_milliseconds(int milliseconds) override {
+    ::Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
+  }
+
+  // The rename is written through (MOVEFILE_WRITE_THROUGH, and ReplaceFileW
+  // on the volume's journal): Windows has no sync of a folder's names.
+  void sync_directory(const std::string&) override {}
+
+  FileKind kind(const std::string& path) override {
+    DWORD attributes = ::GetFileAttributesW(wide_path(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
+  }
+
+  std::string directory_named(const std::string& path) override {
+    const std::wstring wide = wide_path(path);
+    std::wstring full = full_path(queried(directory_of(wide)));
+    if (full.empty()) return to_oem(directory_of(wide));
+    return to_oem(queried(full));
+  }
+
+  void hold_termination() override { ::AcquireSRWLockExclusive(&termination_lock); }
+  void release_termination() override { ::ReleaseSRWLockExclusive(&termination_lock); }
+
+ private:
+  // Another program holding the screen may let go: kInUse is tried again.
+  static FileFailure replace_failure(DWORD error, const std::wstring& target) {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+        error == ERROR_USER_MAPPED_FILE)
+      return {Failure::kInUse, {}};
+    if ((error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED) &&
+        held_by_another(target))
+      return {Failure::kInUse, {}};
+    return failed(error);
+  }
+};
 
 }  // namespace
+
+FileSystem& system_file_system() {
+  static Win32FileSystem fs;
+  return fs;
+}
 
 void prepare_process() {
   // A drive without a disk fails the open instead of asking on the screen.
@@ -492,367 +818,6 @@ Date local_date_today() {
   ::GetLocalTime(&now);
   return {static_cast<std::int16_t>(now.wYear), static_cast<std::int16_t>(now.wMonth),
           static_cast<std::int16_t>(now.wDay)};
-}
-
-// ReadableFile
-
-struct ReadableFile::State {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  bool disk = false;
-  Failure failure = Failure::kNone;
-};
-
-ReadableFile::ReadableFile() : state_(std::make_unique<State>()) {}
-ReadableFile::~ReadableFile() { close(); }
-Failure ReadableFile::failure() const { return state_->failure; }
-
-bool ReadableFile::open(const std::string& path, Accept accept) {
-  close();
-  state_->failure = Failure::kNone;
-  std::wstring wide = wide_path(path);
-  // The mailer may be writing the file, or replace it, while it is read.
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    state_->failure = open_failure(wide, ::GetLastError());
-    return false;
-  }
-  ::SetLastError(NO_ERROR);
-  DWORD type = ::GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
-    state_->failure = failure_of(::GetLastError());
-  } else if (type == FILE_TYPE_DISK) {
-    Identity ignored;
-    DWORD attributes = 0;
-    if (identity_of(handle, ignored, &attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      state_->failure = Failure::kIsDirectory;
-  } else if (accept == Accept::kRegularOnly) {
-    state_->failure = Failure::kNotRegularFile;
-  }
-  if (state_->failure != Failure::kNone) {
-    ::CloseHandle(handle);
-    return false;
-  }
-  state_->handle = handle;
-  state_->disk = type == FILE_TYPE_DISK;
-  return true;
-}
-
-std::int64_t ReadableFile::size() const {
-  LARGE_INTEGER size;
-  if (state_->handle == INVALID_HANDLE_VALUE || !state_->disk ||
-      !::GetFileSizeEx(state_->handle, &size))
-    return -1;
-  return size.QuadPart;
-}
-
-bool ReadableFile::seek(std::int64_t offset) {
-  LARGE_INTEGER to, at;
-  to.QuadPart = offset;
-  return state_->handle != INVALID_HANDLE_VALUE &&
-         ::SetFilePointerEx(state_->handle, to, &at, FILE_BEGIN) && at.QuadPart == offset;
-}
-
-std::int64_t ReadableFile::read(char* buffer, std::size_t n) {
-  if (state_->handle == INVALID_HANDLE_VALUE) return -1;
-  std::size_t done = 0;
-  while (done < n) {
-    DWORD chunk = static_cast<DWORD>(std::min(n - done, kIoChunk));
-    DWORD got = 0;
-    if (!::ReadFile(state_->handle, buffer + done, chunk, &got, nullptr)) {
-      DWORD error = ::GetLastError();
-      // The writer of a pipe has gone: the end of the stream.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
-      state_->failure = failure_of(error);
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return static_cast<std::int64_t>(done);
-}
-
-void ReadableFile::close() {
-  if (state_->handle != INVALID_HANDLE_VALUE) ::CloseHandle(state_->handle);
-  state_->handle = INVALID_HANDLE_VALUE;
-}
-
-// ReplacingFile
-
-struct ReplacingFile::State {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  bool direct = false;
-  bool failed = false;
-  bool target_exists = false;
-  // What the new screen's attributes will be once it has its name.
-  DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
-  Failure failure = Failure::kNone;
-  std::wstring temp_path;
-  std::wstring target_path;
-  int cleanup_slot = -1;
-  std::string buffer;
-
-  bool fail(Failure why) {
-    failure = why;
-    return false;
-  }
-  bool fail_with(DWORD error) { return fail(failure_of(error)); }
-  bool flush();
-  bool move_into_place();
-  // Drops the new content and any temporary file.
-  void discard();
-};
-
-bool ReplacingFile::State::flush() {
-  if (!failed && !write_all(handle, buffer.data(), buffer.size())) {
-    failed = true;
-    failure = failure_of(::GetLastError());
-  }
-  buffer.clear();
-  return !failed;
-}
-
-bool ReplacingFile::State::move_into_place() {
-  for (int attempt = 1;; ++attempt) {
-    DWORD error = NO_ERROR;
-    if (target_exists) {
-      // ReplaceFileW keeps the old screen's security and identity details;
-      // its attributes are already on the new file.
-      if (::ReplaceFileW(target_path.c_str(), temp_path.c_str(), nullptr, 0, nullptr, nullptr)) {
-        return true;
-      } else {
-        error = ::GetLastError();
-        // The old screen went away meanwhile, or was removed while the new
-        // one kept its temporary name: what is left is a plain rename.
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
-            error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-          target_exists = false;
-          continue;
-        }
-      }
-    } else if (::MoveFileExW(temp_path.c_str(), target_path.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return true;
-    } else {
-      error = ::GetLastError();
-    }
-    if (!worth_retrying(error) || attempt >= kReplaceAttempts) return fail_with(error);
-    // Held open while the screen is busy, so that a run clearing leftovers
-    // meanwhile does not take it for one (shared for deleting, as the
-    // interrupt handler may). Let go only for the next try, which needs it
-    // unshared: once the screen looks free, or time is up.
-    HANDLE held = ::CreateFileW(temp_path.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    for (;;) {
-      ::Sleep(kReplaceRetryMilliseconds);
-      if (attempt + 1 >= kReplaceAttempts || looks_free(target_path)) break;
-      ++attempt;
-    }
-    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
-  }
-}
-
-void ReplacingFile::State::discard() {
-  if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  handle = INVALID_HANDLE_VALUE;
-  if (!temp_path.empty()) {
-    ::AcquireSRWLockExclusive(&cleanup_lock);
-    ::DeleteFileW(temp_path.c_str());
-    forget_for_cleanup(cleanup_slot);
-    ::ReleaseSRWLockExclusive(&cleanup_lock);
-  }
-  cleanup_slot = -1;
-  temp_path.clear();
-  buffer.clear();
-}
-
-ReplacingFile::ReplacingFile() : state_(std::make_unique<State>()) {}
-ReplacingFile::~ReplacingFile() { state_->discard(); }
-Failure ReplacingFile::failure() const { return state_->failure; }
-
-bool ReplacingFile::open(const std::string& path, const std::vector<std::string>& protected_paths) {
-  State& s = *state_;
-  s.discard();
-  s.failed = false;
-  s.failure = Failure::kNone;
-  std::wstring target = wide_path(path);
-  // An empty name or one that ends in a separator names no file.
-  if (target.empty() || is_separator(target.back())) return s.fail(Failure::kNoName);
-
-  std::vector<std::wstring> mailer_files;
-  for (const std::string& other : protected_paths) mailer_files.push_back(wide_path(other));
-
-  if (is_pipe_name(target)) {
-    // Opening a pipe to look at it would take the reader's only instance.
-    HANDLE pipe =
-        ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE) {
-      DWORD error = ::GetLastError();
-      bool no_reader = error == ERROR_FILE_NOT_FOUND || error == ERROR_PIPE_BUSY;
-      return s.fail(no_reader ? Failure::kFifoWithoutReader : failure_of(error));
-    }
-    s.handle = pipe;
-    s.direct = true;
-    return true;
-  }
-
-  HANDLE query = open_for_query(target);
-  if (query == INVALID_HANDLE_VALUE) {
-    DWORD error = ::GetLastError();
-    if (error == ERROR_PATH_NOT_FOUND) return s.fail(missing_path_failure(target));
-    if (error != ERROR_FILE_NOT_FOUND) {
-      // A device that answers no queries (CON) may still take writes.
-      HANDLE device =
-          ::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, 0, nullptr);
-      if (device != INVALID_HANDLE_VALUE && ::GetFileType(device) != FILE_TYPE_DISK) {
-        s.handle = device;
-        s.direct = true;
-        return true;
-      }
-      if (device != INVALID_HANDLE_VALUE) ::CloseHandle(device);
-      return s.fail_with(error);
-    }
-    s.target_exists = false;
-  } else if (::GetFileType(query) != FILE_TYPE_DISK) {
-    // Devices (NUL, a port) cannot be replaced; they are what the user wants written.
-    ::CloseHandle(query);
-    HANDLE device = ::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-    if (device == INVALID_HANDLE_VALUE) return s.fail_with(::GetLastError());
-    s.handle = device;
-    s.direct = true;
-    return true;
-  } else {
-    Identity identity;
-    DWORD attributes = 0;
-    bool known = identity_of(query, identity, &attributes);
-    DWORD error = ::GetLastError();
-    // A link is kept, and the file it leads to is replaced.
-    DWORD own = ::GetFileAttributesW(target.c_str());
-    if (known && own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      std::wstring led_to = final_path(query);
-      if (!led_to.empty()) target = led_to;
-    }
-    ::CloseHandle(query);
-    if (!known) return s.fail_with(error);
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return s.fail(Failure::kIsDirectory);
-    if (attributes & FILE_ATTRIBUTE_READONLY) return s.fail(Failure::kAccessDenied);
-    for (const std::wstring& other : mailer_files) {
-      Identity other_identity;
-      if (identity_of(other, other_identity) && other_identity == identity)
-        return s.fail(Failure::kMailerFile);
-    }
-    // What a plain open could not write is not replaced either. Another
-    // program reading the screen is no reason to refuse: commit() waits
-    // for it.
-    HANDLE probe =
-        ::CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-      error = ::GetLastError();
-      if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
-        return s.fail_with(error);
-    } else {
-      ::CloseHandle(probe);
-    }
-    s.target_exists = true;
-    // The screen keeps how it is shown; its content is new, so it is due
-    // for the next backup.
-    s.attributes = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
-                   FILE_ATTRIBUTE_ARCHIVE;
-  }
-
-  std::wstring directory = directory_of(target);
-  std::wstring name = name_of(target);
-  if (!s.target_exists) {
-    DWORD attributes = ::GetFileAttributesW(queried(directory).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      DWORD error = ::GetLastError();
-      return s.fail(error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND
-                        ? missing_path_failure(target)
-                        : failure_of(error));
-    }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return s.fail(Failure::kNotADirectory);
-    for (const std::wstring& other : mailer_files)
-      if (same_place(target, other)) return s.fail(Failure::kMailerFile);
-    s.attributes = FILE_ATTRIBUTE_ARCHIVE;
-  }
-  // "NAME:STREAM" is a stream of a file, not a screen of its own; its
-  // temporary name would make a new file ".NAME".
-  if (name.find(L':') != std::wstring::npos) return s.fail(Failure::kOther);
-
-  remove_leftovers(directory, name);
-
-  for (int attempt = 0; attempt < 16 && s.handle == INVALID_HANDLE_VALUE; ++attempt) {
-    std::wstring suffix;
-    if (!random_suffix(suffix)) return s.fail(Failure::kOther);
-    s.temp_path = directory + L"." + name + L"." + suffix + L".tmp";
-    // Made and registered under the lock, so that an interrupt either
-    // finds it or comes before it exists.
-    ::AcquireSRWLockExclusive(&cleanup_lock);
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    DWORD error = ERROR_OPERATION_ABORTED;
-    if (!interrupted) {
-      // Shared for deleting alone, which the interrupt handler does while it
-      // is open. Another run clearing leftovers opens it sharing nothing,
-      // which fails as long as this handle is open.
-      handle = ::CreateFileW(s.temp_path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-      error = ::GetLastError();
-    }
-    if (handle != INVALID_HANDLE_VALUE) s.cleanup_slot = remember_for_cleanup(s.temp_path.c_str());
-    ::ReleaseSRWLockExclusive(&cleanup_lock);
-    if (handle != INVALID_HANDLE_VALUE) {
-      s.handle = handle;
-      break;
-    }
-    s.temp_path.clear();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      Failure why = failure_of(error);
-      return s.fail(why == Failure::kAccessDenied ? Failure::kDirectoryAccessDenied : why);
-    }
-  }
-  if (s.handle == INVALID_HANDLE_VALUE) return s.fail(Failure::kOther);
-  s.direct = false;
-  s.target_path = target;
-  return true;
-}
-
-void ReplacingFile::write(std::string_view bytes) {
-  State& s = *state_;
-  if (s.handle == INVALID_HANDLE_VALUE || s.failed) return;
-  s.buffer.append(bytes);
-  if (s.buffer.size() >= (1u << 16)) s.flush();
-}
-
-bool ReplacingFile::commit() {
-  State& s = *state_;
-  if (s.handle == INVALID_HANDLE_VALUE) return false;
-  bool ok = s.flush();
-  if (ok && !s.direct) {
-    FILE_BASIC_INFO basic = {};
-    basic.FileAttributes = s.attributes;
-    if (!::SetFileInformationByHandle(s.handle, FileBasicInfo, &basic, sizeof basic))
-      ok = s.fail_with(::GetLastError());
-    else if (!::FlushFileBuffers(s.handle))
-      ok = s.fail_with(::GetLastError());
-  }
-  if (!::CloseHandle(s.handle) && ok) ok = s.fail_with(::GetLastError());
-  s.handle = INVALID_HANDLE_VALUE;
-  if (s.direct) return ok;
-  if (ok) ok = s.move_into_place();
-  if (!ok) {
-    s.discard();
-    return false;
-  }
-  ::AcquireSRWLockExclusive(&cleanup_lock);
-  forget_for_cleanup(s.cleanup_slot);
-  ::ReleaseSRWLockExclusive(&cleanup_lock);
-  s.cleanup_slot = -1;
-  s.temp_path.clear();
-  return true;
 }
 
 }  // namespace brivalto::platform

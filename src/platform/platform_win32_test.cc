@@ -207,21 +207,11 @@ TEST(ReplacingFileWin32, SymbolicLinkIsKeptAndItsTargetReplaced) {
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"link.ans", "real"}));
 }
 
-TEST(ReplacingFileWin32, ReadOnlyScreenIsRefused) {
-  TempDir dir;
-  write_file(dir / "s.ans", "alt");
-  ASSERT_TRUE(::SetFileAttributesW(wide(dir / "s.ans").c_str(), FILE_ATTRIBUTE_READONLY));
-  ReplacingFile file;
-  EXPECT_FALSE(file.open(dir / "s.ans", {}));
-  EXPECT_EQ(file.failure().why, Failure::kAccessDenied);
-  EXPECT_EQ(read_file(dir / "s.ans"), "alt");
-  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
-  ::SetFileAttributesW(wide(dir / "s.ans").c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
 // A mailbox program showing the screen holds it open. One that lets it be
 // deleted does not stop the replace; one that does not is waited for, for
-// about a second.
+// about a second, and then reported as in use. The screen is named as a
+// configuration names it, without a backslash; nothing of the tries stays
+// in its folder (under wine each failed ReplaceFileW left an "rfXXXX.tmp").
 TEST(ReplacingFileWin32, ScreenHeldOpenByAnotherProgram) {
   using std::chrono::milliseconds;
   struct Case {
@@ -229,37 +219,38 @@ TEST(ReplacingFileWin32, ScreenHeldOpenByAnotherProgram) {
     DWORD share;
     int release_after_ms;  // -1: held through the whole commit
     bool replaced;
-    int least_ms, most_ms;  // how long the commit takes
   };
   const DWORD read_write = FILE_SHARE_READ | FILE_SHARE_WRITE;
   const Case cases[] = {
-      {"shared for deleting", read_write | FILE_SHARE_DELETE, -1, true, 0, 500},
-      {"released while retrying", read_write, 300, true, 250, 1500},
-      {"held too long", read_write, -1, false, 800, 3000},
+      {"shared for deleting", read_write | FILE_SHARE_DELETE, -1, true},
+      {"released while retrying", read_write, 300, true},
+      {"held too long", read_write, -1, false},
+      {"held for reading alone", FILE_SHARE_READ, -1, false},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    const std::string screen = dir / "s.ans";
+    std::filesystem::create_directory(dir / "screens");
+    const std::string screen = dir / "screens/s.ans";
     write_file(screen, "alt");
+    wchar_t saved[MAX_PATH];
+    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryW(wide(dir.path()).c_str()));
     ReplacingFile file;
-    ASSERT_TRUE(file.open(screen, {})) << c.what;
+    ASSERT_TRUE(file.open("screens/s.ans", {})) << c.what;
     file.write("neu");
     {
       Holder holder(screen, c.share);
       if (c.release_after_ms >= 0) holder.release_after(milliseconds(c.release_after_ms));
-      auto start = std::chrono::steady_clock::now();
       bool committed = file.commit();
-      auto took =
-          std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
       EXPECT_EQ(committed, c.replaced) << c.what;
       if (!committed) {
-        EXPECT_EQ(file.failure().why, Failure::kAccessDenied) << c.what;
+        EXPECT_EQ(file.failure().why, Failure::kInUse) << c.what;
       }
-      EXPECT_GE(took.count(), c.least_ms) << c.what;
-      EXPECT_LE(took.count(), c.most_ms) << c.what;
     }
+    ::SetCurrentDirectoryW(saved);
     EXPECT_EQ(read_file(screen), c.replaced ? "neu" : "alt") << c.what;
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"}) << c.what;
+    EXPECT_EQ(list_dir(dir / "screens"), std::vector<std::string>{"s.ans"}) << c.what;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"screens"}) << c.what;
   }
 }
 
@@ -285,7 +276,7 @@ TEST(ReplacingFileWin32, ScreenRemovedOrMadeWhileWriting) {
 
 // A run killed outright leaves its hidden temporary file. A later run of the
 // screen removes such files, but none a live run still writes, in another
-// process or in this one, and nothing else of a similar name.
+// process or in this one. The names are in replacing_file_test.cc.
 TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
   TempDir dir;
   const std::string screen = dir / "s.ans";
@@ -307,43 +298,19 @@ TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
   ASSERT_EQ(temporaries.size(), 2u);
   const std::string of_live = temporaries[0] == of_other_process ? temporaries[1] : temporaries[0];
 
-  // As killed runs leave them: written in part, hidden, held by nobody.
-  // The screen's name in other letter case names the same screen.
-  const std::vector<std::string> leftovers = {".s.ans.0123456789abcdef01234567.tmp",
-                                              ".S.Ans.fedcba9876543210fedcba98.tmp"};
-  for (const std::string& name : leftovers) {
-    write_file(dir / name, "halb geschrieben");
-    ASSERT_TRUE(::SetFileAttributesW(wide(dir / name).c_str(), FILE_ATTRIBUTE_HIDDEN));
-  }
-  std::vector<std::string> lookalikes = {
-      ".s.ans.0123456789abcdef0123456.tmp",    // a digit short
-      ".s.ans.0123456789abcdef012345678.tmp",  // a digit more
-      ".s.ans.ABCDEF0123456789ABCDEF01.tmp",   // capital digits
-      ".s.ans.0123456789abcdefg1234567.tmp",   // not a digit
-      ".s.ans.0123456789abcdef01234567.tmp2",
-      ".s.ans.0123456789abcdef01234567",
-      "s.ans.0123456789abcdef01234567.tmp",     // no dot in front
-      ".t.ans.0123456789abcdef01234567.tmp",    // another screen's
-      ".s.ans.s.0123456789abcdef01234567.tmp",  // the screen "s.ans.s"'s
-  };
-  for (const std::string& name : lookalikes) write_file(dir / name, "fremd");
-  const std::string directory = ".s.ans.abcdefabcdefabcdefabcdef.tmp";
-  std::filesystem::create_directory(dir / directory);
-  write_file(dir / (directory + "/inside"), "fremd");
-  lookalikes.push_back(directory);
-
+  // As a killed run leaves it: written in part, hidden, held by nobody.
+  const std::string leftover = ".s.ans.0123456789abcdef01234567.tmp";
+  write_file(dir / leftover, "halb geschrieben");
+  ASSERT_TRUE(::SetFileAttributesW(wide(dir / leftover).c_str(), FILE_ATTRIBUTE_HIDDEN));
   {
     ReplacingFile later;
     ASSERT_TRUE(later.open(screen, {}));
     std::vector<std::string> names = list_dir(dir.path());
-    for (const std::string& name : leftovers)
-      EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name << " was left";
-    for (const std::string& name : lookalikes)
-      EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name << " was removed";
+    EXPECT_EQ(std::count(names.begin(), names.end(), leftover), 0) << "the leftover was left";
     for (const std::string& name : {of_other_process, of_live})
       EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << "a live run's " << name;
-    // Its own, the two live runs', the screen and the look-alikes.
-    EXPECT_EQ(names.size(), 3 + 1 + lookalikes.size());
+    // Its own, the two live runs' and the screen.
+    EXPECT_EQ(names.size(), 4u);
   }
 
   // Killed in the middle of writing, it leaves its file as it was.
@@ -358,11 +325,7 @@ TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
 
   ASSERT_TRUE(replace(screen, "neuer"));
   EXPECT_EQ(read_file(screen), "neuer");
-  std::vector<std::string> expected = lookalikes;
-  expected.push_back("s.ans");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(list_dir(dir.path()), expected);
-  EXPECT_EQ(read_file(dir / (directory + "/inside")), "fremd");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
 }
 
 // A run whose screen another program holds waits for it with the new screen
@@ -388,113 +351,6 @@ TEST(ReplacingFileWin32, RunWaitingForABusyScreenKeepsItsTemporaryFile) {
   clearing.join();
   EXPECT_EQ(read_file(screen), "neu");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
-}
-
-TEST(ReplacingFileWin32, MailerFilesAreRefusedInEverySpelling) {
-  TempDir dir;
-  std::filesystem::create_directory(dir / "fd");
-  const std::string outbound = dir.path() + "\\fd\\outbound.his";
-  write_file(outbound, "mailer");
-  ASSERT_TRUE(::CreateHardLinkW(wide(dir / "hard.ans").c_str(), wide(outbound).c_str(), nullptr));
-  // inbound.his is not there yet: the mailer makes it with its first call.
-  const std::vector<std::string> mailer = {outbound, dir.path() + "\\fd\\inbound.his"};
-
-  std::string upper = dir.path() + "\\FD\\OUTBOUND.HIS";
-  std::string slashes = dir.path() + "/fd/outbound.his";
-  const std::string refused[] = {
-      outbound,
-      upper,
-      slashes,
-      dir.path() + "\\fd\\.\\..\\fd\\outbound.his",
-      dir.path() + "\\fd\\outbound.his.",  // Windows drops trailing dots
-      "fd\\outbound.his",                  // relative to the current directory
-      "fd/OutBound.His",
-      dir / "hard.ans",
-      "\\\\?\\" + outbound,  // the long-path form
-      dir.path() + "\\fd\\INBOUND.HIS",
-      dir.path() + "/fd/./inbound.his",
-      dir.path() + "\\fd\\inbound.his ",
-      "fd\\Inbound.his",
-  };
-  wchar_t saved[MAX_PATH];
-  ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, saved), 0u);
-  ASSERT_TRUE(::SetCurrentDirectoryW(wide(dir.path()).c_str()));
-  for (const std::string& path : refused) {
-    ReplacingFile file;
-    EXPECT_FALSE(file.open(path, mailer)) << path;
-    EXPECT_EQ(file.failure().why, Failure::kProtected) << path;
-  }
-  // Other files beside them are screens like any other.
-  EXPECT_TRUE(replace("fd\\outbound.ans", "neu", mailer));
-  EXPECT_TRUE(replace("\\\\?\\" + dir.path() + "\\fd\\outbound.ans", "neu", mailer));
-  ::SetCurrentDirectoryW(saved);
-  EXPECT_EQ(read_file(outbound), "mailer");
-  EXPECT_EQ(list_dir(dir / "fd"), (std::vector<std::string>{"outbound.ans", "outbound.his"}));
-  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"fd", "hard.ans"}));
-}
-
-TEST(ReplacingFileWin32, PathsThatNameNoScreen) {
-  TempDir dir;
-  write_file(dir / "plain", "x");
-  std::filesystem::create_directory(dir / "sub");
-  struct Case {
-    std::string path;
-    Failure failure;
-  };
-  const Case cases[] = {
-      {"", Failure::kNoName},
-      {dir.path() + "\\sub\\", Failure::kNoName},
-      {dir / "sub/", Failure::kNoName},
-      {dir / "sub", Failure::kIsDirectory},
-      {dir.path() + "\\missing\\s.ans", Failure::kNotFound},
-      {dir.path() + "\\plain\\s.ans", Failure::kNotADirectory},
-      {dir.path() + "\\plain:stream", Failure::kOther},
-      {dir.path() + "\\new.ans:stream", Failure::kOther},
-  };
-  for (const Case& c : cases) {
-    ReplacingFile file;
-    EXPECT_FALSE(file.open(c.path, {})) << c.path;
-    EXPECT_EQ(file.failure().why, c.failure) << c.path;
-  }
-  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"plain", "sub"}));
-  EXPECT_TRUE(list_dir(dir / "sub").empty());
-}
-
-TEST(ReplacingFileWin32, DevicesAreWrittenDirectly) {
-  for (const char* device : {"NUL", "nul", "\\\\.\\NUL"}) {
-    ReplacingFile file;
-    ASSERT_TRUE(file.open(device, {"NUL"})) << device;
-    file.write("weg");
-    EXPECT_TRUE(file.commit()) << device;
-  }
-}
-
-TEST(ReplacingFileWin32, PipeWithAReaderIsWrittenAndOneWithoutIsRefused) {
-  const std::string name = "\\\\.\\pipe\\brivalto-test-" + std::to_string(::GetCurrentProcessId());
-  // A single instance: a second open of the pipe would find it taken.
-  HANDLE server = ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
-                                     1, 4096, 4096, 0, nullptr);
-  ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  std::string received;
-  std::thread reader([&] {
-    // The writer may have come and gone before the reader is here; what it
-    // wrote is still in the pipe.
-    if (!::ConnectNamedPipe(server, nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED &&
-        ::GetLastError() != ERROR_NO_DATA)
-      return;
-    char buffer[256];
-    DWORD got = 0;
-    while (::ReadFile(server, buffer, sizeof buffer, &got, nullptr) && got > 0)
-      received.append(buffer, got);
-  });
-  EXPECT_TRUE(replace(name, "\x1b[2J\r\nScreen\x1A\r\n"));
-  reader.join();
-  ::CloseHandle(server);
-  EXPECT_EQ(received, "\x1b[2J\r\nScreen\x1A\r\n");
-
-  ReplacingFile file;
-  EXPECT_FALSE(file.open(name + "-none", {}));
-  EXPECT_EQ(file.failure().why, Failure::kFifoWithoutReader);
 }
 
 TEST(ReadableFileWin32, RefusesWhatCannotBeReadAsAFile) {

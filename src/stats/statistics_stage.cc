@@ -5,12 +5,13 @@
 
 namespace brivalto {
 
-bool run_statistics_stage(const Settings& settings, const Date& today, Console& console) {
+bool run_statistics_stage(const Settings& settings, const Date& today, Console& console,
+                          platform::FileSystem& fs) {
   const Listing listing(settings, today);
   console.write(text::kMakingOutbound);
-  if (!write_statistics(Direction::kOutgoing, settings, today, listing, console)) return false;
+  if (!write_statistics(Direction::kOutgoing, settings, today, listing, console, fs)) return false;
   console.write(text::kMakingInbound);
-  if (!write_statistics(Direction::kIncoming, settings, today, listing, console)) return false;
+  if (!write_statistics(Direction::kIncoming, settings, today, listing, console, fs)) return false;
   console.write(text::kDone);
   return true;
 }

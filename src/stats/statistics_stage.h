@@ -5,12 +5,14 @@
 #include "date.h"
 #include "config/settings.h"
 #include "console/console.h"
+#include "platform/platform.h"
 
 namespace brivalto {
 
 // Writes the outgoing and then the incoming screen and prints "Fertig".
 // A file failure stops it at once: false, and no later screen is touched.
-bool run_statistics_stage(const Settings& settings, const Date& today, Console& console);
+bool run_statistics_stage(const Settings& settings, const Date& today, Console& console,
+                          platform::FileSystem& fs = platform::system_file_system());
 
 }  // namespace brivalto
 

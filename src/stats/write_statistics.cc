@@ -27,12 +27,12 @@ void say(Console& console, std::string_view label, const std::string& path) {
 }  // namespace
 
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      const Listing& listing, Console& console) {
+                      const Listing& listing, Console& console, platform::FileSystem& fs) {
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
 
   say(console, text::kOpening, history);
-  HistoryFile calls;
+  HistoryFile calls(fs);
   if (!calls.open(history)) {
     write_joined(console, {text::kCannotOpen, history, text::kCannotOpenEnd});
     report_failure(console, calls.failure());
@@ -43,7 +43,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   // The mailer's own files are never written, whatever the screen is called.
   const std::vector<std::string> mailer_files = {history_path(settings, Direction::kOutgoing),
                                                  history_path(settings, Direction::kIncoming)};
-  platform::ReplacingFile out;
+  platform::ReplacingFile out(fs);
   if (!out.open(screen, mailer_files)) {
     write_joined(console, {text::kCannotOpen, screen, text::kCannotOpenEnd});
     report_failure(console, out.failure());

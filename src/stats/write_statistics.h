@@ -5,6 +5,7 @@
 #include "date.h"
 #include "config/settings.h"
 #include "console/console.h"
+#include "platform/platform.h"
 #include "stats/direction.h"
 #include "stats/listing.h"
 
@@ -15,7 +16,8 @@ namespace brivalto {
 // file failure, whose message has been printed; the old screen is then
 // unchanged.
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      const Listing& listing, Console& console);
+                      const Listing& listing, Console& console,
+                      platform::FileSystem& fs = platform::system_file_system());
 
 }  // namespace brivalto
 
