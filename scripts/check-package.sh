@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its fields and files, unpacks it into a
-# scratch directory and runs the unpacked executable on the example: the
-# run must succeed and write the shipped example screens (the header date
-# aside). Also checks that `cmake --install --strip` puts the same files at
-# their places under a prefix. Needs cmake, g++, dpkg-deb, dpkg-shlibdeps
-# (Debian: dpkg-dev) and gzip.
+# Builds the Debian package, checks its fields and files, runs lintian on
+# it (no error or warning may remain), checks that the executable is
+# hardened and that the installed README names no file the package lacks,
+# unpacks it into a scratch directory and runs the unpacked executable on
+# the example: the run must succeed and write the shipped example screens
+# (the header date aside). Also checks that `cmake --install --strip` puts
+# the same files at their places under a prefix. Needs cmake, g++, dpkg-deb,
+# dpkg-shlibdeps (Debian: dpkg-dev), gzip, readelf (binutils) and lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -40,6 +42,11 @@ dpkg-deb -x "$deb" "$scratch/root"
 expected="./usr/bin/brivalto
 ./usr/share/doc/brivalto/README.md
 ./usr/share/doc/brivalto/brivalto.cfg.example
+./usr/share/doc/brivalto/brivalto.logrotate
+./usr/share/doc/brivalto/brivalto.path
+./usr/share/doc/brivalto/brivalto.service
+./usr/share/doc/brivalto/changelog.gz
+./usr/share/doc/brivalto/copyright
 ./usr/share/man/man1/brivalto.1.gz"
 found=$(cd "$scratch/root" && find . -type f | LC_ALL=C sort)
 [ "$found" = "$expected" ] || fail "package files differ:
@@ -49,8 +56,59 @@ gzip -dc "$scratch/root/usr/share/man/man1/brivalto.1.gz" | cmp -s - docs/brival
   fail "the packaged man page is not docs/brivalto.1"
 cmp -s "$scratch/root/usr/share/doc/brivalto/brivalto.cfg.example" docs/brivalto.cfg.example ||
   fail "the packaged example configuration is not docs/brivalto.cfg.example"
-if command -v readelf >/dev/null && readelf -S "$scratch/root/usr/bin/brivalto" | grep -q '\.debug_info'; then
-  fail "the packaged executable is not stripped"
+doc=$scratch/root/usr/share/doc/brivalto
+cmp -s "$doc/copyright" LICENSE || fail "the copyright file is not LICENSE"
+gzip -dc "$doc/changelog.gz" | cmp -s - docs/changelog || fail "changelog.gz is not docs/changelog"
+for unit in brivalto.service brivalto.path brivalto.logrotate; do
+  cmp -s "$doc/$unit" "docs/$unit" || fail "the packaged $unit is not docs/$unit"
+done
+
+# The installed README points at nothing the package lacks: no pictures,
+# build folders, examples, scripts or other files of the source tree.
+if pointers=$(grep -nE 'docs/|examples/|build[-/]|scripts/|tests/|src/|\.png|LICENSE|install_manifest|source tree' \
+  "$doc/README.md"); then
+  fail "the installed README names files the package lacks:
+$pointers"
+fi
+grep -q '^## Running after each mailer event' "$doc/README.md" ||
+  fail "the installed README lacks the sections a sysop needs"
+
+# Hardened: position-independent, full RELRO with immediate binding, stack
+# protector and fortified calls.
+exe=$scratch/root/usr/bin/brivalto
+# Read whole first: grep -q ending a pipe early would fail it under pipefail.
+sections=$(readelf -S "$exe")
+header=$(readelf -h "$exe")
+segments=$(readelf -lW "$exe")
+dynamic=$(readelf -d "$exe")
+symbols=$(readelf --dyn-syms -W "$exe")
+grep -q '\.debug_info' <<<"$sections" && fail "the packaged executable is not stripped"
+grep -q 'Type: *DYN' <<<"$header" || fail "the executable is not position-independent"
+grep -q GNU_RELRO <<<"$segments" || fail "the executable has no RELRO segment"
+grep -qE 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "the executable does not bind at once"
+grep -q __stack_chk_fail <<<"$symbols" || fail "the executable has no stack protector"
+grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "the executable calls no fortified function"
+echo "== hardened: PIE, full RELRO, BIND_NOW, stack protector, fortified calls"
+
+# Only what is shipped is built.
+for tool in brivalto-histgen brivalto-floor brivalto-bench brivalto_tests; do
+  [ ! -e "$build/$tool" ] || fail "the package build made $tool, which it does not ship"
+done
+
+# lintian: no error and no warning. Informational tags that remain (German
+# words taken for English misspellings, the compiler's .comment section)
+# are printed.
+if command -v lintian >/dev/null; then
+  tags=$(lintian --allow-root --info --display-info "$deb" 2>&1 | grep -E '^[EWI]: ' || true)
+  [ -z "$tags" ] || printf '%s\n' "$tags"
+  if grep -qE '^[EW]: ' <<<"$tags"; then
+    fail "lintian reports errors or warnings"
+  fi
+  echo "== lintian: no error, no warning"
+elif [ "${CI:-}" = true ]; then
+  fail "lintian is not installed"
+else
+  echo "== lintian not installed: skipped (Debian: lintian)"
 fi
 
 # The unpacked executable on the example, run from a folder beside a copy

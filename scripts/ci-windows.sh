@@ -3,12 +3,17 @@
 # "windows" workflow preset and runs its tests, then runs brivalto.exe on the
 # shipped example three times in a row in one folder (the screens made, then
 # replaced twice) beside the native build, and compares both screens, the
-# console bytes and the exit status of every run byte for byte. Last, the
-# help on a console window (wine's, on a pseudo-terminal) must read right
-# whatever the console's code page.
+# console bytes and the exit status of every run byte for byte. It checks
+# that the executable's header names Windows Vista (6.0) as its lowest
+# version. The ZIP package is built and unpacked: its stripped brivalto.exe
+# must write the same example, and run the Windows README's batch line on its
+# example configuration in C:\BBS, and the README's log rotation line must
+# move a large log aside. Last, the help on a console window (wine's, on a
+# pseudo-terminal) must read right whatever the console's code page.
 #
-# Needs: cmake, g++-mingw-w64-x86-64-posix, wine, wine64, script (bsdutils),
-# and the native build's tools (g++, libgtest-dev).
+# Needs: cmake, g++-mingw-w64-x86-64-posix, x86_64-w64-mingw32-objdump,
+# wine, wine64, script (bsdutils), unzip, and the native build's tools (g++,
+# libgtest-dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -89,6 +94,78 @@ for run in 1 2 3; do
   fi
 done
 echo "in all three runs: screens, console bytes, files left and exit status are identical"
+
+echo "== the executable's header: Windows 6.0 (Vista), the version its functions need"
+# It calls functions Windows has only since Vista (GetFinalPathNameByHandleW,
+# SetFileInformationByHandle, CompareStringOrdinal, BCryptGenRandom).
+headers=$(x86_64-w64-mingw32-objdump -p build-windows/brivalto.exe)
+for field in MajorOSystemVersion MajorSubsystemVersion; do
+  grep -qE "^$field[[:space:]]+6$" <<<"$headers" || { echo "!! $field is not 6" >&2; exit 1; }
+done
+for field in MinorOSystemVersion MinorSubsystemVersion; do
+  grep -qE "^$field[[:space:]]+0$" <<<"$headers" || { echo "!! $field is not 0" >&2; exit 1; }
+done
+grep -q GetFinalPathNameByHandleW <<<"$headers" ||
+  { echo "!! the Vista function the header is set for is no longer called: check the version" >&2; exit 1; }
+echo "the header states 6.0"
+
+echo "== the ZIP package: unpacked, stripped, CR LF texts, the example run under wine"
+rm -f build-windows/brivalto-*.zip
+(cd build-windows && cpack -G ZIP >/dev/null)
+zips=(build-windows/brivalto-*-windows-x86_64.zip)
+[ -f "${zips[0]}" ] || { echo "!! no ZIP in build-windows" >&2; exit 1; }
+mkdir "$scratch/zip"
+unzip -q "${zips[0]}" -d "$scratch/zip"
+unpacked=$(echo "$scratch"/zip/brivalto-*-windows-x86_64)
+found=$(cd "$unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+[ "$found" = "./BRIVALTO-EXAMPLE.CFG ./LICENSE.TXT ./README.TXT ./brivalto.exe " ] ||
+  { echo "!! the ZIP holds: $found" >&2; exit 1; }
+if x86_64-w64-mingw32-objdump -h "$unpacked/brivalto.exe" | grep -q '\.debug_'; then
+  echo "!! the packaged brivalto.exe is not stripped" >&2
+  exit 1
+fi
+for text in README.TXT BRIVALTO-EXAMPLE.CFG LICENSE.TXT; do
+  # Every line ends with CR LF.
+  if LC_ALL=C grep -qv $'\r$' "$unpacked/$text"; then
+    echo "!! $text has a line without CR LF" >&2
+    exit 1
+  fi
+done
+run_example zip 1 wine "$unpacked/brivalto.exe"
+for file in status console.out console.err outgoing.ans incoming.ans; do
+  cmp "$scratch/linux/run1/$file" "$scratch/zip/run1/$file" ||
+    { echo "!! the packaged brivalto.exe: $file differs from the native run" >&2; exit 1; }
+done
+echo "the packaged brivalto.exe writes the example as the native build does"
+
+# The Windows README's set-up: the executable and the configuration in
+# C:\BBS, the mailer in C:\FD; then its batch line, as written there.
+drive_c=$WINEPREFIX/drive_c
+rm -rf "$drive_c/BBS" "$drive_c/FD"
+mkdir -p "$drive_c/BBS/SCREENS" "$drive_c/FD"
+cp "$unpacked/brivalto.exe" "$drive_c/BBS/BRIVALTO.EXE"
+cp "$unpacked/BRIVALTO-EXAMPLE.CFG" "$drive_c/BBS/BRIVALTO.CFG"
+cp examples/outbound.his examples/inbound.his "$drive_c/FD/"
+batch_line=$(tr -d '\r' <"$unpacked/README.TXT" | sed -n 's/^    \(C:\\BBS\\BRIVALTO.EXE -c .*2>&1\)$/\1/p')
+[ -n "$batch_line" ] || { echo "!! README.TXT has no batch line" >&2; exit 1; }
+echo "README.TXT's batch line: $batch_line"
+printf '%s\r\n' "@ECHO OFF" "$batch_line" >"$drive_c/BBS/EVENT.BAT"
+wine cmd /c 'C:\BBS\EVENT.BAT' </dev/null >/dev/null 2>&1
+[ -s "$drive_c/BBS/SCREENS/OUTGOING.ANS" ] && [ -s "$drive_c/BBS/SCREENS/INCOMING.ANS" ] ||
+  { echo "!! the batch line wrote no screens in C:\BBS\SCREENS" >&2; exit 1; }
+[ "$(tail -c 8 "$drive_c/BBS/BRIVALTO.LOG")" = $'Fertig\r' ] ||
+  { echo "!! the batch line's log does not end with Fertig" >&2; exit 1; }
+echo "the batch line wrote both screens and its log"
+
+# The README's rotation line moves a log of more than a megabyte aside.
+rotate_line=$(tr -d '\r' <"$unpacked/README.TXT" | sed -n 's/^    \(FOR %%F IN .*\)$/\1/p')
+[ -n "$rotate_line" ] || { echo "!! README.TXT has no log rotation line" >&2; exit 1; }
+head -c 1000001 /dev/zero >"$drive_c/BBS/BRIVALTO.LOG"
+printf '%s\r\n' "@ECHO OFF" "$rotate_line" >"$drive_c/BBS/ROTATE.BAT"
+wine cmd /c 'C:\BBS\ROTATE.BAT' </dev/null >/dev/null 2>&1
+[ -f "$drive_c/BBS/BRIVALTO.OLD" ] && [ ! -e "$drive_c/BBS/BRIVALTO.LOG" ] ||
+  { echo "!! the rotation line did not move the large log aside" >&2; exit 1; }
+echo "the rotation line moved the large log aside"
 
 echo "== the help on a console window, in three console code pages"
 exe=$(wine winepath -w "$repo/build-windows/brivalto.exe" 2>/dev/null | tr -d '\r')

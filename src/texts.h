@@ -128,7 +128,18 @@ inline constexpr std::string_view kReasonLinkLoop =
     "Zu viele symbolische Links, vermutlich eine Schleife";
 inline constexpr std::string_view kReasonNoName = "Kein Dateiname angegeben";
 inline constexpr std::string_view kReasonOther = "Fehler des Betriebssystems ohne n\x84" "here Angabe";
+// Command line.
+inline constexpr std::string_view kReasonDashCNoFile = "Nach -c fehlt der Dateiname";
+inline constexpr std::string_view kReasonDashCManyFiles =
+    "Nach -c darf genau ein Dateiname stehen, angegeben waren ";
+inline constexpr std::string_view kReasonLongOption =
+    "Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version";
+inline constexpr std::string_view kReasonUnknownParameter =
+    "Erlaubt sind -c <Datei>, -h, -? und -v in Kleinbuchstaben; es z\x84" "hlt das zweite "
+    "Zeichen des ersten Arguments";
 // Configuration.
+inline constexpr std::string_view kReasonFifoWithoutWriter =
+    "Named Pipe (FIFO), in die gerade kein Programm schreibt";
 inline constexpr std::string_view kReasonUnknownKeyword = "In Zeile ";
 inline constexpr std::string_view kReasonUnknownKeywordColumn = " ab Zeichen ";
 // The keywords are listed between these two.
@@ -171,6 +182,19 @@ inline constexpr std::string_view kHintLeadingTab =
 inline constexpr std::string_view kHintLongLine =
     "Die Zeile ist l\x84" "nger als 78 Zeichen; ab Zeichen 79 wird sie als eigene Zeile gelesen";
 inline constexpr std::string_view kQuoteEnd = "\"";
+inline constexpr std::string_view kHintByteOrderMark =
+    "Die Datei beginnt mit der UTF-8-Kennung EF BB BF (Byte Order Mark), die vor dem ersten "
+    "Keyword gelesen wird; ohne sie speichern, als ASCII oder Codepage 437";
+
+// Standard error: hints about files that are there under another spelling.
+inline constexpr std::string_view kHintPlain = "   Hinweis: ";
+inline constexpr std::string_view kHintDefaultSearched =
+    "Ohne -c wird BRIVALTO.CFG (in Gro\xe1" "buchstaben) gesucht im Verzeichnis ";
+inline constexpr std::string_view kHintDefaultOtherCase = "Dort liegt ";
+inline constexpr std::string_view kHintDefaultOtherCaseCommand = ", lesen mit: brivalto -c ";
+inline constexpr std::string_view kHintHistoryCapitals = "Es gibt ";
+inline constexpr std::string_view kHintHistoryCapitalsEnd =
+    ", gelesen wird aber nur der Name in Kleinbuchstaben: ";
 
 // History file names in the mailer directory.
 inline constexpr std::string_view kOutboundHistory = "outbound.his";

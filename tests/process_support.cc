@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -29,33 +32,53 @@ std::vector<std::string> built_program_command(const std::string& program) {
 
 std::vector<std::string> tool_command() { return built_program_command(BRIVALTO_EXE); }
 
-namespace {
-
-struct Terminal {
-  int master = -1;
-  std::string slave_name;
-};
-
-Terminal open_terminal() {
-  Terminal t;
-  t.master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (t.master < 0 || ::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0)
-    throw std::runtime_error("no pseudo-terminal");
-  t.slave_name = ::ptsname(t.master);
-  return t;
+bool reachable_by_others(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path at = std::filesystem::canonical(path, error);
+  if (error) return false;
+  for (;; at = at.parent_path()) {
+    struct stat st;
+    if (::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (at == at.parent_path()) return true;
+  }
 }
 
-// In the child: the terminal's slave side, raw, as descriptor `fd`.
-void attach_terminal(const Terminal& t, int fd) {
-  int slave = ::open(t.slave_name.c_str(), O_RDWR | O_NOCTTY);
-  if (slave < 0) ::_exit(122);
-  struct termios raw;
-  if (::tcgetattr(slave, &raw) == 0) {
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-  }
-  ::dup2(slave, fd);
-  ::close(slave);
+namespace {
+
+// Removed when the test program ends.
+std::string unprivileged_copy_directory;
+
+void remove_unprivileged_copy() {
+  std::error_code ignored;
+  std::filesystem::remove_all(unprivileged_copy_directory, ignored);
+}
+
+// The build folder may lie where only its owner can enter, as in a root
+// user's home: a run as another user starts a copy of the executable from a
+// folder everyone can reach.
+std::string unprivileged_executable() {
+  static const std::string copy = [] {
+    std::vector<std::string> bases;
+    std::error_code error;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (!error) bases.push_back(temp.string());
+    bases.insert(bases.end(), {"/tmp", "/var/tmp", "/dev/shm"});
+    for (const std::string& base : bases) {
+      if (!reachable_by_others(base)) continue;
+      std::string pattern = base + "/brivalto-exe.XXXXXX";
+      if (::mkdtemp(pattern.data()) == nullptr) continue;
+      unprivileged_copy_directory = pattern;
+      std::atexit(remove_unprivileged_copy);
+      std::string target = pattern + "/brivalto";
+      std::filesystem::copy_file(BRIVALTO_EXE, target, error);
+      if (error || ::chmod(pattern.c_str(), 0755) != 0 || ::chmod(target.c_str(), 0755) != 0)
+        break;
+      return target;
+    }
+    return std::string();
+  }();
+  if (copy.empty()) throw std::runtime_error("no folder everyone can reach for the executable");
+  return copy;
 }
 
 }  // namespace
@@ -63,11 +86,19 @@ void attach_terminal(const Terminal& t, int fd) {
 RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  // The pseudo-terminals' master sides, read in place of the pipes.
-  Terminal out_terminal, err_terminal;
-  if (options.stdout_on_terminal) out_terminal = open_terminal();
-  if (options.stderr_on_terminal) err_terminal = open_terminal();
-  std::vector<std::string> command = tool_command();
+  int terminal = -1;  // the pseudo-terminal's master side, read in place of the pipe
+  std::string terminal_name;
+  const bool on_terminal = options.stdout_on_terminal || options.stderr_on_terminal;
+  const int terminal_stream = options.stdout_on_terminal ? STDOUT_FILENO : STDERR_FILENO;
+  if (on_terminal) {
+    terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+      throw std::runtime_error("no pseudo-terminal");
+    terminal_name = ::ptsname(terminal);
+  }
+  const bool drops_privileges = options.unprivileged && ::geteuid() == 0;
+  std::vector<std::string> command = built_program_command(
+      drops_privileges ? unprivileged_executable() : std::string(BRIVALTO_EXE));
   command.insert(command.end(), arguments.begin(), arguments.end());
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -75,10 +106,18 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
     ::dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_pipe[1], STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
-    if (out_terminal.master >= 0) attach_terminal(out_terminal, STDOUT_FILENO);
-    if (err_terminal.master >= 0) attach_terminal(err_terminal, STDERR_FILENO);
-    for (int fd : {out_terminal.master, err_terminal.master})
-      if (fd >= 0) ::close(fd);
+    if (terminal >= 0) {
+      int slave = ::open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
+      if (slave < 0) ::_exit(122);
+      struct termios raw;
+      if (::tcgetattr(slave, &raw) == 0) {
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+      }
+      ::dup2(slave, terminal_stream);
+      ::close(slave);
+      ::close(terminal);
+    }
     int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     if (null_fd > STDERR_FILENO) ::close(null_fd);
@@ -95,7 +134,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
       else
         ::setenv(name.c_str(), value.c_str(), 1);
     }
-    if (options.unprivileged && ::geteuid() == 0) {
+    if (drops_privileges) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
         ::_exit(122);
     }
@@ -112,15 +151,12 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
   ::close(err_pipe[1]);
   out_fd_ = out_pipe[0];
   err_fd_ = err_pipe[0];
-  // Reading a master side ends with an error once the tool has closed the
-  // terminal; what it wrote before is read first.
-  if (out_terminal.master >= 0) {
-    ::close(out_fd_);
-    out_fd_ = out_terminal.master;
-  }
-  if (err_terminal.master >= 0) {
-    ::close(err_fd_);
-    err_fd_ = err_terminal.master;
+  if (terminal >= 0) {
+    // Reading the master side ends with an error once the tool has closed
+    // the terminal; what it wrote before is read first.
+    int& read_side = terminal_stream == STDOUT_FILENO ? out_fd_ : err_fd_;
+    ::close(read_side);
+    read_side = terminal;
   }
   if (options.close_stdout || options.stdout_fd >= 0) {
     ::close(out_fd_);

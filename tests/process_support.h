@@ -26,7 +26,8 @@ struct ProcessOptions {
   bool without_stdout = false;
   bool without_stderr = false;
   // Started by root, the tool runs as user and group 65534 (nobody), for
-  // which file permissions count; anyone else runs it as themselves.
+  // which file permissions count, from a copy everyone can reach; anyone
+  // else runs it as themselves.
   bool unprivileged = false;
   // Set in the tool's environment; an empty value unsets the variable.
   std::vector<std::pair<std::string, std::string>> environment = {};
@@ -35,7 +36,7 @@ struct ProcessOptions {
   // Standard output on a raw pseudo-terminal, as an operator's console has
   // it, instead of a pipe; the bytes read back are the bytes written.
   bool stdout_on_terminal = false;
-  // Standard error the same way, on a pseudo-terminal of its own.
+  // The same for standard error, standard output staying a pipe.
   bool stderr_on_terminal = false;
 };
 
@@ -74,6 +75,9 @@ ProcessResult run_tool(const std::vector<std::string>& arguments,
 // The command that starts the built tool: the executable, behind an
 // emulator where the build has one.
 std::vector<std::string> tool_command();
+// Whether users other than the owner can reach `path`: every folder on the
+// way lets others pass. A run as user nobody needs it for its files.
+bool reachable_by_others(const std::string& path);
 // The same for another program of the build.
 std::vector<std::string> built_program_command(const std::string& program);
 

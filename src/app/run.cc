@@ -2,8 +2,10 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/spelling_hints.h"
 #include "config/read_configuration.h"
 #include "config/settings.h"
+#include "console/failure_text.h"
 #include "stats/statistics_stage.h"
 #include "texts.h"
 
@@ -40,10 +42,17 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
       return kExitSuccess;
     case CommandLine::Action::kDashCWithoutFile:
       console.write(text::kDashCWithoutFile);
+      write_reason(console, arguments.size() < 2
+                                ? std::string(text::kReasonDashCNoFile)
+                                : std::string(text::kReasonDashCManyFiles) +
+                                      std::to_string(arguments.size() - 1));
       return kExitCommandLine;
     case CommandLine::Action::kUnknownParameter:
       write_joined(console, {text::kUnknownParameter, arguments.front(), text::kLineEnd});
       console.write(text::kHelpHint);
+      // --help and --version are what users of other tools try first.
+      write_reason(console, arguments.front().starts_with("--") ? text::kReasonLongOption
+                                                                : text::kReasonUnknownParameter);
       return kExitCommandLine;
     case CommandLine::Action::kRun:
       break;
@@ -54,10 +63,13 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
 
   console.write(text::kStarting);
   if (!read_configuration(command_line.config_file, settings, console, fs)) {
+    if (!command_line.config_file_given) hint_default_configuration(console, fs);
     console.write(text::kConfigFailed);
     return kExitConfiguration;
   }
-  return run_statistics_stage(settings, today, console, fs) ? kExitSuccess : kExitFile;
+  if (run_statistics_stage(settings, today, console, fs)) return kExitSuccess;
+  hint_history_spelling(console, settings, fs);
+  return kExitFile;
 }
 
 }  // namespace brivalto

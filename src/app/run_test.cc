@@ -18,12 +18,13 @@ struct Outcome {
   int status;
   std::string console;
   int clears;
+  std::string errors;
 };
 
 Outcome run_with(const std::vector<std::string>& arguments) {
   CapturedConsole console;
   int status = run(arguments, kToday, console);
-  return {status, console.text, console.clears};
+  return {status, console.text, console.clears, console.errors};
 }
 
 const std::string kBanner =
@@ -83,24 +84,48 @@ TEST(Run, VersionScreen) {
 
 TEST(Run, CommandLineErrors) {
   const std::string unknown_tail = "\r\nBRIVALTO -?   zeigt eine Kurzhilfe an\r\n";
+  const std::string dash_c = "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n";
+  const std::string unknown_reason =
+      "   Grund: Erlaubt sind -c <Datei>, -h, -? und -v in Kleinbuchstaben; es z\x84" "hlt das "
+      "zweite Zeichen des ersten Arguments\r\n";
+  const std::string long_reason =
+      "   Grund: Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version\r\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string console;
+    std::string errors;
   };
   const Case cases[] = {
-      {{"-H"}, "Unbekannter Parameter: -H" + unknown_tail},
-      {{"-"}, "Unbekannter Parameter: -" + unknown_tail},
-      {{""}, "Unbekannter Parameter: " + unknown_tail},
-      {{"-x", "-h"}, "Unbekannter Parameter: -x" + unknown_tail},
-      {{"-c"}, "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n"},
-      {{"-c", "a.cfg", "b.cfg"}, "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n"},
+      {{"-H"}, "Unbekannter Parameter: -H" + unknown_tail, unknown_reason},
+      {{"-"}, "Unbekannter Parameter: -" + unknown_tail, unknown_reason},
+      {{""}, "Unbekannter Parameter: " + unknown_tail, unknown_reason},
+      {{"-x", "-h"}, "Unbekannter Parameter: -x" + unknown_tail, unknown_reason},
+      {{"--help"}, "Unbekannter Parameter: --help" + unknown_tail, long_reason},
+      {{"--version"}, "Unbekannter Parameter: --version" + unknown_tail, long_reason},
+      {{"-c"}, dash_c, "   Grund: Nach -c fehlt der Dateiname\r\n"},
+      {{"-c", "a.cfg", "b.cfg"}, dash_c,
+       "   Grund: Nach -c darf genau ein Dateiname stehen, angegeben waren 2\r\n"},
+      {{"-c", "a", "b", "c"}, dash_c,
+       "   Grund: Nach -c darf genau ein Dateiname stehen, angegeben waren 3\r\n"},
   };
   for (const Case& c : cases) {
     Outcome o = run_with(c.arguments);
     EXPECT_EQ(o.status, 2) << c.arguments[0];
     EXPECT_EQ(o.console, c.console) << c.arguments[0];
+    EXPECT_EQ(o.errors, c.errors) << c.arguments[0];
     EXPECT_EQ(o.clears, 0);
   }
+}
+
+// An empty name after -c is a name not given, not a file not found; the
+// console text stays that of a file that cannot be opened.
+TEST(Run, EmptyConfigurationName) {
+  Outcome o = run_with({"-c", ""});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, "   Verwende Konfigurationsfile: \r\nStarte...\r\n\r\n!!! Fehler beim "
+                       "\x99" "ffnen der Konfigurationsdatei:\r\n    \r\n\r\n"
+                       "Konfigurations-Fehler - beendet");
+  EXPECT_EQ(o.errors, "   Grund: Kein Dateiname angegeben\r\n");
 }
 
 TEST(Run, ConfigurationFailureEndsWithoutLineEnd) {

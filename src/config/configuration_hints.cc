@@ -116,6 +116,12 @@ void hint_unknown_keyword(Console& console, std::size_t line, std::string_view w
          text::kHintTabAfterKeywordEnd);
 }
 
+void hint_byte_order_mark(Console& console, std::size_t line, std::size_t column,
+                          std::string_view word) {
+  if (line == 1 && column == 1 && word.starts_with("\xEF\xBB\xBF"))
+    hint(console, line, text::kHintByteOrderMark);
+}
+
 void hint_long_line(Console& console, std::size_t line) {
   hint(console, line, text::kHintLongLine);
 }

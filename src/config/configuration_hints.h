@@ -27,6 +27,9 @@ void hint_ignore_entry(Console& console, std::size_t line, std::string_view valu
 // keyword line indented with a tab.
 void hint_unknown_keyword(Console& console, std::size_t line, std::string_view word,
                           std::string_view known_before_tab);
+// The first line of a file saved with a UTF-8 byte-order mark.
+void hint_byte_order_mark(Console& console, std::size_t line, std::size_t column,
+                          std::string_view word);
 // A line longer than a piece, whose rest is read as a line of its own.
 void hint_long_line(Console& console, std::size_t line);
 

@@ -28,7 +28,12 @@ void report_unreadable(Console& console, const std::string& file_name,
                        const platform::FileFailure& failure) {
   write_joined(console, {text::kConfigOpenFailed, text::kConfigOpenFailedIndent, file_name,
                          text::kConfigOpenFailedEnd});
-  report_failure(console, failure);
+  // The configuration takes pipes and devices: what it refuses of them is a
+  // FIFO that no program writes to.
+  if (failure.why == platform::Failure::kNotRegularFile)
+    write_reason(console, text::kReasonFifoWithoutWriter);
+  else
+    report_failure(console, failure);
 }
 
 // The keyword a tab joined to its value, or empty.
@@ -51,6 +56,7 @@ void report_unknown_keyword(Console& console, std::string_view word, std::size_t
   reason += keyword_list();
   reason += text::kReasonUnknownKeywordListEnd;
   write_reason(console, reason);
+  hint_byte_order_mark(console, line, column, word);
   hint_unknown_keyword(console, line, word, known_before_tab(word));
 }
 
@@ -89,6 +95,11 @@ void take(const Keyword& keyword, std::string_view value, std::size_t line_numbe
 bool read_configuration(const std::string& file_name, Settings& settings, Console& console,
                         platform::FileSystem& fs) {
   platform::ReadableFile file(fs);
+  // Opening "" would only say that no such file exists (-c "").
+  if (file_name.empty()) {
+    report_unreadable(console, file_name, {platform::Failure::kNoName, {}});
+    return false;
+  }
   if (!file.open(file_name, platform::ReadableFile::Accept::kAnyButDirectory)) {
     report_unreadable(console, file_name, file.failure());
     return false;

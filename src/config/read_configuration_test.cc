@@ -231,6 +231,37 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownCase{"NulAtStart", std::string("\0pfad", 5), ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A UTF-8 editor's byte-order mark joins the first keyword; it is named,
+// and only where it stands at the start of the file.
+TEST(ReadConfiguration, ByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string in_line_1 =
+      "   Grund: In Zeile 1 steht kein bekanntes Keyword (pfad, zeitraum, maximal, outbound, "
+      "inbound, bbs, ignore)\r\n";
+  const std::string hint =
+      "   Hinweis zu Zeile 1: Die Datei beginnt mit der UTF-8-Kennung EF BB BF (Byte Order "
+      "Mark), die vor dem ersten Keyword gelesen wird; ohne sie speichern, als ASCII oder "
+      "Codepage 437\r\n";
+  struct Case {
+    std::string bytes;
+    std::string shown;   // the unknown keyword on standard output
+    std::string errors;
+  };
+  const Case cases[] = {
+      {bom + kComplete, bom + "pfad", in_line_1 + hint},
+      {bom + "; Kommentar\n" + kComplete, bom + ";", in_line_1 + hint},
+      {bom + "\n" + kComplete, bom, in_line_1 + hint},
+      {"bbs x\n" + bom + "pfad /x/\n", bom + "pfad", kUnknownInLine2},  // not at the start
+      {"\xEF\xBBpfad /x/\n", "\xEF\xBBpfad", in_line_1},               // not the whole mark
+  };
+  for (const Case& c : cases) {
+    Outcome o = read_config_bytes(c.bytes);
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.console.ends_with("Unbekanntes Keyword: " + c.shown + "\r\n")) << o.console;
+    EXPECT_EQ(o.errors, c.errors) << c.shown;
+  }
+}
+
 TEST(ReadConfiguration, MissingRequiredKeywordsAreReportedInFixedOrder) {
   const std::pair<std::string, std::string> required[] = {
       {"pfad", "FD-Pfad Angabe fehlt.\r\n"},

@@ -113,7 +113,9 @@ struct FileStatus {
 // What a file opened for reading may be.
 enum class ReadAccept {
   kRegularOnly,      // a file that can be measured and positioned in
-  kAnyButDirectory,  // also a pipe or device, read as a stream
+  // Also a pipe or device, read as a stream; a FIFO only while a program
+  // has it open for writing or bytes wait in it (else kNotRegularFile).
+  kAnyButDirectory,
 };
 
 // A file open for reading, closed on destruction.

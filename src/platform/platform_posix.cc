@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -248,9 +249,23 @@ FileStatus status_of(const struct stat& st) {
   return status;
 }
 
+// A FIFO opened without waiting reads as ended only when no program has it
+// open for writing and nothing is left in it; a blocking read would then
+// wait for a writer that may never come. The bytes the try gave are kept.
+FileFailure try_for_writer(int fd, std::string& held) {
+  char probe[4096];
+  ssize_t got;
+  do got = ::read(fd, probe, sizeof probe);
+  while (got < 0 && errno == EINTR);
+  if (got == 0) return {Failure::kNotRegularFile, {}};
+  if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
+  if (got > 0) held.assign(probe, static_cast<std::size_t>(got));
+  return {};
+}
+
 class PosixReadStream final : public ReadStream {
  public:
-  explicit PosixReadStream(int fd) : fd_(fd) {}
+  PosixReadStream(int fd, std::string held) : fd_(fd), held_(std::move(held)) {}
   ~PosixReadStream() override { ::close(fd_); }
 
   std::int64_t size() const override {
@@ -262,7 +277,9 @@ class PosixReadStream final : public ReadStream {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
   }
   std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
-    std::size_t done = 0;
+    std::size_t done = std::min(n, held_.size() - held_at_);
+    std::memcpy(buffer, held_.data() + held_at_, done);
+    held_at_ += done;
     while (done < n) {
       ssize_t got = ::read(fd_, buffer + done, n - done);
       if (got < 0) {
@@ -278,6 +295,8 @@ class PosixReadStream final : public ReadStream {
 
  private:
   int fd_;
+  std::string held_;  // bytes a FIFO gave when it was tried for a writer
+  std::size_t held_at_ = 0;
 };
 
 class PosixFile final : public WritableFile {
@@ -331,24 +350,30 @@ class PosixFileSystem final : public FileSystem {
 
   FileFailure open_read(const std::string& path, ReadAccept accept,
                         std::unique_ptr<ReadStream>& stream) override {
-    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
-    // A pipe named as a history file must not block the run.
-    if (accept == ReadAccept::kRegularOnly) flags |= O_NONBLOCK;
-    int fd = ::open(path.c_str(), flags);
+    // Opened without waiting, so that a FIFO never blocks the run; a stream
+    // that is read goes back to waiting for its bytes below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return locate_failure(*this, failure_of(errno), path);
     struct stat st;
     FileFailure failure;
+    std::string held;
     if (::fstat(fd, &st) != 0)
       failure = failed(errno);
     else if (S_ISDIR(st.st_mode))
       failure.why = Failure::kIsDirectory;
     else if (accept == ReadAccept::kRegularOnly && !S_ISREG(st.st_mode))
       failure.why = Failure::kNotRegularFile;
+    else if (S_ISFIFO(st.st_mode))
+      failure = try_for_writer(fd, held);
+    if (!failure.failed() && !S_ISREG(st.st_mode)) {
+      int flags = ::fcntl(fd, F_GETFL);
+      if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) failure = failed(errno);
+    }
     if (failure.failed()) {
       ::close(fd);
       return failure;
     }
-    stream = std::make_unique<PosixReadStream>(fd);
+    stream = std::make_unique<PosixReadStream>(fd, std::move(held));
     return {};
   }
 
@@ -403,8 +428,10 @@ class PosixFileSystem final : public FileSystem {
     }
     if (replaced != nullptr) {
       // Owner and group first: a change of owner may clear mode bits.
-      if (::fchown(fd, replaced->owner, replaced->group) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), replaced->group);
+      if (::fchown(fd, replaced->owner, replaced->group) != 0 &&
+          ::fchown(fd, static_cast<uid_t>(-1), replaced->group) != 0) {
+        // Neither may this process give: the screen keeps the run's own.
+      }
       if (::fchmod(fd, static_cast<mode_t>(replaced->mode)) != 0) {
         FileFailure why = failed(errno);
         ::unlink(path.c_str());

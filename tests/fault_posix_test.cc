@@ -156,6 +156,9 @@ TEST_F(FaultTest, PermissionDenied) {
   // As root the tool runs as nobody, which may read everything here but
   // write only where a case allows it.
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  if (::geteuid() == 0 && !testing::reachable_by_others(dir_.path()))
+    GTEST_SKIP() << "user nobody cannot reach " << dir_.path()
+                 << ": a folder above it is closed to others (set TMPDIR elsewhere)";
   const std::string directory = std::filesystem::canonical(dir_.path()).string();
   const std::string new_screen = dir_ / "neu.ans";
   struct Case {
@@ -279,6 +282,23 @@ TEST_F(FaultTest, UnreadableConfiguration) {
     EXPECT_EQ(r.err, c.why) << c.config;
     expect_nothing_lost();
   }
+}
+
+// A configuration that is a FIFO nobody writes to is refused at once, as a
+// history file that is a FIFO is, rather than waited on for ever.
+TEST_F(FaultTest, ConfigurationFifoWithoutWriter) {
+  const std::string fifo = dir_ / "fifo.cfg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  root_names_ = list_dir(dir_.path());
+  testing::RunningTool tool({"-c", fifo}, {.cwd = dir_.path()});
+  testing::ProcessResult r = tool.wait(60);
+  ASSERT_NE(r.status, -1) << "the run waited for a writer";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "   Verwende Konfigurationsfile: " + fifo + "\r\nStarte...\r\n\r\n!!! Fehler "
+                   "beim \x99" "ffnen der Konfigurationsdatei:\r\n    " + fifo +
+                   "\r\n\r\nKonfigurations-Fehler - beendet");
+  EXPECT_EQ(r.err, reason("Named Pipe (FIFO), in die gerade kein Programm schreibt"));
+  expect_nothing_lost();
 }
 
 }  // namespace

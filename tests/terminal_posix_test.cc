@@ -54,6 +54,26 @@ TEST(Terminal, OtherLocaleGetsCodePage437) {
   EXPECT_NE(h.out.find(kCp437Help), std::string::npos);
 }
 
+// Standard error on a terminal is judged on its own: the locale is read for
+// it although standard output is a pipe, which keeps code page 437.
+TEST(Terminal, StandardErrorAloneOnATerminal) {
+  struct Case {
+    std::string lang;
+    std::string counts;  // "zählt" in the reason, as the terminal gets it
+  };
+  const Case cases[] = {{"C.UTF-8", "z\xC3\xA4hlt"}, {"C", "z\x84hlt"}};
+  for (const Case& c : cases) {
+    testing::ProcessOptions options;
+    options.stderr_on_terminal = true;
+    options.environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", c.lang}};
+    testing::ProcessResult r = testing::RunningTool({"-x"}, options).wait(60);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "Unbekannter Parameter: -x\r\nBRIVALTO -?   zeigt eine Kurzhilfe an\r\n");
+    EXPECT_NE(r.err.find("es " + c.counts + " das zweite Zeichen"), std::string::npos)
+        << c.lang << ": " << r.err;
+  }
+}
+
 // The first of LC_ALL, LC_CTYPE and LANG that is set names the locale; one
 // that is not installed still says by its name whether it uses UTF-8.
 // "xx_XX" is a language no system has a locale for.

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/read_configuration.h"
@@ -165,30 +166,42 @@ TEST_F(ManPage, QuotesEveryMessage) {
   }
 }
 
+// The commented configurations shipped for Linux and, in the ZIP, for Windows.
 TEST(ExampleConfiguration, IsReadWithoutFaultOrSurprise) {
-  const std::string file = kSource + "/docs/brivalto.cfg.example";
-  Settings settings;
-  CapturedConsole console;
-  ASSERT_TRUE(read_configuration(file, settings, console)) << console.text;
-  EXPECT_EQ(console.text.find(text::kUnknownKeyword), std::string::npos);
+  const std::pair<std::string, char> examples[] = {
+      {kSource + "/docs/brivalto.cfg.example", '/'},
+      {kSource + "/docs/windows/BRIVALTO-EXAMPLE.CFG", '\\'},
+  };
+  for (const auto& [file, separator] : examples) {
+    Settings settings;
+    CapturedConsole console;
+    ASSERT_TRUE(read_configuration(file, settings, console)) << file << "\n" << console.text;
+    EXPECT_EQ(console.text.find(text::kUnknownKeyword), std::string::npos) << file;
+    EXPECT_EQ(console.errors, "") << file << ": no reason, no hint";
 
-  // What the tool would silently read otherwise: a line's rest as a line
-  // of its own, blanks that end a file name, a directory glued to a name.
-  std::istringstream lines(testing::read_file(file));
-  int number = 0;
-  for (std::string line; std::getline(lines, line);) {
-    ++number;
-    EXPECT_LE(line.size(), 78u) << "line " << number;
-    if (!line.empty() && line.front() != ';') {
-      EXPECT_NE(line.back(), ' ') << "line " << number << " ends with a blank";
+    // What the tool would silently read otherwise: a line's rest as a line
+    // of its own, blanks that end a file name, a directory glued to a name.
+    std::istringstream lines(testing::read_file(file));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      EXPECT_LE(line.size(), 78u) << file << " line " << number;
+      if (!line.empty() && line.front() != ';') {
+        EXPECT_NE(line.back(), ' ') << file << " line " << number << " ends with a blank";
+      }
     }
+    ASSERT_FALSE(settings.mailer_directory.empty()) << file;
+    EXPECT_EQ(settings.mailer_directory.back(), separator) << file;
+    EXPECT_EQ(settings.outbound_screen.find(separator == '/' ? '\\' : '/'), std::string::npos)
+        << file << ": paths of the other system";
+    // Plain ASCII reads the same in code page 437 and in UTF-8.
+    std::string bytes = testing::read_file(file);
+    EXPECT_EQ(std::find_if(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
+              bytes.end())
+        << file;
   }
-  EXPECT_EQ(settings.mailer_directory.back(), '/');
-  // Plain ASCII reads the same in code page 437 and in UTF-8.
-  std::string bytes = testing::read_file(file);
-  EXPECT_EQ(std::find_if(bytes.begin(), bytes.end(),
-                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
-            bytes.end());
 }
 
 }  // namespace

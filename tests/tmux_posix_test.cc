@@ -89,7 +89,8 @@ TEST(Tmux, ScreenStandsInItsColumns) {
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::system((tmux + "kill-server 2>/dev/null").c_str());
+  // The session may have ended already; the server goes either way.
+  [[maybe_unused]] int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
 
   // The 3 calls of the sample after its first record: 5 header lines,
   // 15 rows, the footer line and the shadow line.

@@ -1,0 +1,86 @@
+# What is installed, and the packages made of it: a Debian package on Linux
+# (cmake --workflow --preset package), a ZIP on Windows (cpack -G ZIP in a
+# Windows build folder).
+include(GNUInstallDirs)
+
+set(CPACK_PACKAGE_NAME brivalto)
+set(CPACK_PACKAGE_VENDOR "the Brivalto developers")
+set(CPACK_PACKAGE_CONTACT "Brivalto developers <brivalto@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "call statistics screens for a FidoNet mailbox")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # One folder: the executable, a README, an example configuration and the
+  # licence, text files with CR LF line ends as Windows editors expect.
+  install(TARGETS brivalto RUNTIME DESTINATION .)
+  set(windows_files README.TXT BRIVALTO-EXAMPLE.CFG)
+  foreach(name ${windows_files})
+    configure_file(docs/windows/${name} windows/${name} @ONLY NEWLINE_STYLE CRLF)
+  endforeach()
+  configure_file(LICENSE windows/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/windows/README.TXT
+                ${CMAKE_BINARY_DIR}/windows/BRIVALTO-EXAMPLE.CFG
+                ${CMAKE_BINARY_DIR}/windows/LICENSE.TXT
+          DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME brivalto-${PROJECT_VERSION}-windows-x86_64)
+  include(CPack)
+  return()
+endif()
+
+# The executable, the man page and, in the documentation folder, the README
+# without its source-tree parts, the licence as the package's copyright
+# file, the changelog, a commented configuration, the example systemd units
+# and a logrotate snippet. brivalto-histgen stays a build tool.
+install(TARGETS brivalto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+add_custom_command(OUTPUT README.md
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/README.md -DOUTPUT=README.md
+          -P ${CMAKE_SOURCE_DIR}/cmake/installed-readme.cmake
+  DEPENDS README.md cmake/installed-readme.cmake
+  VERBATIM)
+set(documentation_outputs README.md)
+
+find_program(BRIVALTO_GZIP gzip)
+if(BRIVALTO_GZIP)
+  # Compressed without name or time stamp, as Debian wants them.
+  foreach(pair "docs/brivalto.1;brivalto.1" "docs/changelog;changelog")
+    list(GET pair 0 source)
+    list(GET pair 1 name)
+    add_custom_command(OUTPUT ${name}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} ${name}
+      COMMAND ${BRIVALTO_GZIP} -9nf ${name}
+      DEPENDS ${source}
+      VERBATIM)
+    list(APPEND documentation_outputs ${name}.gz)
+  endforeach()
+  install(FILES ${CMAKE_BINARY_DIR}/brivalto.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES docs/brivalto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES docs/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+add_custom_target(documentation ALL DEPENDS ${documentation_outputs})
+# The demo's build folder installs as well as any other.
+add_dependencies(demo documentation)
+
+install(FILES ${CMAKE_BINARY_DIR}/README.md docs/brivalto.cfg.example docs/brivalto.service
+              docs/brivalto.path docs/brivalto.logrotate
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
+# Debian package: built in a folder configured with CMAKE_INSTALL_PREFIX=/usr.
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Brivalto developers <brivalto@example.org>")
+# The long description as Debian wants it: lines within 80 columns.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Brivalto reads the two call-history files of the FD mailer, outbound.his\n"
+  "and inbound.his, and writes two ANSI statistics screens in code page 437\n"
+  "that a mailbox (BBS) shows its callers: the latest calls with date, time,\n"
+  "the remote system's name and FidoNet address, the duration and the\n"
+  "kilobytes sent and received. It runs once without interaction, typically\n"
+  "after each mailer event, and replaces a screen only by a complete new one.")
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

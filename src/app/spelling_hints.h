@@ -1,0 +1,27 @@
+// Hints for a sysop whose files are there under another spelling: a DOS
+// program writing into a folder of a case-sensitive file system, or a copy
+// named in lower case. They go to standard error and change nothing that is
+// read, written or returned.
+#ifndef BRIVALTO_APP_SPELLING_HINTS_H_
+#define BRIVALTO_APP_SPELLING_HINTS_H_
+
+#include <string>
+
+#include "config/settings.h"
+#include "console/console.h"
+#include "platform/platform.h"
+
+namespace brivalto {
+
+// After the default configuration could not be read: when it is missing,
+// the folder searched, and each file of that name in other letter case with
+// the -c line that reads it.
+void hint_default_configuration(Console& console, platform::FileSystem& fs);
+
+// After a screen could not be written: a history file missing under its own
+// name but there in capitals.
+void hint_history_spelling(Console& console, const Settings& settings, platform::FileSystem& fs);
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_APP_SPELLING_HINTS_H_

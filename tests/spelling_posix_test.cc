@@ -1,0 +1,102 @@
+// Files a sysop has under another spelling: the run reads exactly what it
+// always read and ends as it always ended; standard error says what is there.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "process_support.h"
+#include "support.h"
+
+namespace brivalto {
+namespace {
+
+using testing::read_file;
+using testing::run_tool;
+using testing::write_file;
+
+const std::string kNotFound = "   Grund: Datei nicht gefunden\r\n";
+const std::string kDefaultFailed =
+    "Starte...\r\n\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    BRIVALTO.CFG"
+    "\r\n\r\nKonfigurations-Fehler - beendet";
+
+bool case_sensitive(const testing::TempDir& dir) {
+  write_file(dir / "probe", "");
+  bool sensitive = !testing::exists(dir / "PROBE");
+  std::filesystem::remove(dir / "probe");
+  return sensitive;
+}
+
+TEST(SpellingHints, DefaultConfigurationInOtherLetterCase) {
+  struct Case {
+    std::vector<std::string> present;
+    std::vector<std::string> named;  // in the hints, in this order
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"brivalto.cfg"}, {"brivalto.cfg"}},
+      {{"brivalto.cfg", "Brivalto.Cfg", "brivalto.cfg.example"}, {"Brivalto.Cfg", "brivalto.cfg"}},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir, elsewhere;
+    if (!case_sensitive(dir)) GTEST_SKIP() << "the file system here ignores letter case";
+    testing::Mailbox box(elsewhere);
+    for (const std::string& name : c.present) write_file(dir / name, read_file(box.config));
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    testing::ProcessResult r = run_tool({}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kDefaultFailed);
+    std::string expected = kNotFound +
+                           "   Hinweis: Ohne -c wird BRIVALTO.CFG (in Gro\xe1" "buchstaben) gesucht "
+                           "im Verzeichnis " + folder + "\r\n";
+    for (const std::string& name : c.named)
+      expected += "   Hinweis: Dort liegt " + name + ", lesen mit: brivalto -c " + name + "\r\n";
+    EXPECT_EQ(r.err, expected) << c.present.size();
+  }
+}
+
+// The default that is there is read without a word about other spellings.
+TEST(SpellingHints, NoneWhenTheDefaultConfigurationIsThere) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  write_file(dir / "BRIVALTO.CFG", read_file(box.config));
+  write_file(dir / "brivalto.cfg.old", "");
+  testing::ProcessResult r = run_tool({}, {.cwd = dir.path()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(SpellingHints, HistoryFileInCapitals) {
+  struct Case {
+    std::string missing;   // the history file the case removes
+    std::string capitals;  // written in its place
+    std::string stdout_end;
+  };
+  const Case cases[] = {
+      {"outbound.his", "OUTBOUND.HIS", " nicht \x94" "ffnen\r\n"},
+      {"inbound.his", "INBOUND.HIS", " nicht \x94" "ffnen\r\n"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    if (!case_sensitive(dir)) GTEST_SKIP() << "the file system here ignores letter case";
+    testing::Mailbox box(dir);
+    const std::string history = box.mailer + c.missing;
+    const std::string calls = read_file(history);
+    std::filesystem::remove(history);
+    testing::ProcessResult without = run_tool({"-c", box.config}, {.cwd = dir.path()});
+    write_file(box.mailer + c.capitals, calls);
+    testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir.path()});
+    // Still read by its exact name: the same failure, word for word.
+    EXPECT_EQ(r.status, 3) << c.missing;
+    EXPECT_EQ(r.out, without.out) << c.missing;
+    EXPECT_TRUE(r.out.ends_with("!!! Kann Datei " + history + c.stdout_end)) << c.missing;
+    EXPECT_EQ(without.err, kNotFound);
+    EXPECT_EQ(r.err, kNotFound + "   Hinweis: Es gibt " + box.mailer + c.capitals +
+                         ", gelesen wird aber nur der Name in Kleinbuchstaben: " + c.missing +
+                         "\r\n")
+        << c.missing;
+  }
+}
+
+}  // namespace
+}  // namespace brivalto
