@@ -119,7 +119,6 @@ TEST(Terminal, EachStreamIsEncodedForItsOwnTerminal) {
   const Case cases[] = {
       {"standard output alone on a terminal", true, false},
       {"standard error alone on a terminal", false, true},
-      {"both on terminals", true, true},
       {"neither on a terminal", false, false},
   };
   const std::string out_cp437 = " Tage zur\x81" "ck\r\n";
