@@ -21,7 +21,8 @@ struct HashBits {
 
 // Holds a text when it equals one of the given texts byte for byte. Each
 // question costs one hash and, for nearly every text it does not hold, one
-// look at a bitmap that stays in the cache however long the list is.
+// look at a bitmap of about a byte a text, small enough to stay in the
+// cache while rows are written.
 class AddressSet {
  public:
   // Refers to `texts`, which must outlive the set unchanged.
