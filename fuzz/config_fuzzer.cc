@@ -1,4 +1,4 @@
-// Arbitrary bytes as the configuration file.
+// Arbitrary bytes as the configuration file, parsed from memory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,18 +6,21 @@
 
 #include "captured_console.h"
 #include "config/read_configuration.h"
+#include "fake_file_system.h"
 #include "fuzz_support.h"
 #include "oracle.h"
 
 using namespace brivalto;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz::scratch_directory() + "/BRIVALTO.CFG";
-  fuzz::write_bytes(path, std::string(reinterpret_cast<const char*>(data), size));
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  testing::FakeFileSystem fs;  // never asked: the bytes are the open file
+  platform::ReadableFile file(fs);
+  file.open_bytes(bytes);
 
   Settings settings;
   CapturedConsole console;
-  bool ok = read_configuration(path, settings, console);
+  bool ok = parse_configuration(file, "BRIVALTO.CFG", settings, console);
 
   const std::string& out = console.text;
   fuzz::check(out.rfind("   Konfiguration einlesen\r\n", 0) == 0, "reading is announced first");
@@ -40,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The file format read independently gives the same settings and echoes.
-  const fuzz::oracle::Config model =
-      fuzz::oracle::read_config(std::string(reinterpret_cast<const char*>(data), size));
+  const fuzz::oracle::Config model = fuzz::oracle::read_config(bytes);
   fuzz::check(ok == model.ok, "success as the file format implies");
   fuzz::check_equal(model.console, out, "the echoes and messages the file implies");
   fuzz::check(settings.mailer_directory == model.path &&

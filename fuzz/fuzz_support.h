@@ -1,114 +1,18 @@
-// Shared by the fuzz targets: a private scratch directory and screen checks.
+// Shared by the fuzz targets: invariant and screen checks.
 #ifndef BRIVALTO_FUZZ_FUZZ_SUPPORT_H_
 #define BRIVALTO_FUZZ_FUZZ_SUPPORT_H_
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace brivalto::fuzz {
-
-// One directory per fuzzing process, removed with everything in it when the
-// process ends normally (libFuzzer leaves through exit()) or on a broken
-// invariant. A crash, a timeout or a kill ends the process without that, so
-// the directory holds a lock file its process keeps locked: every fuzzing
-// process first removes the directories of this naming whose lock it can
-// take, which no live process holds.
-class Scratch {
- public:
-  static Scratch& instance() {
-    static Scratch scratch;
-    return scratch;
-  }
-
-  const std::string& path() const { return path_; }
-
-  void remove() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-    path_.clear();
-    if (lock_ >= 0) ::close(lock_);
-    lock_ = -1;
-  }
-
-  ~Scratch() { remove(); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
- private:
-  static constexpr std::string_view kRoot = "/tmp";
-  static constexpr std::string_view kPrefix = "brivalto-fuzz.";
-
-  Scratch() {
-    remove_leftovers();
-    std::string pattern = std::string(kRoot) + "/" + std::string(kPrefix) + "XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    // Locked before it takes its name, so no sweeping process ever finds
-    // the lock file of a live run unlocked.
-    const std::string fresh = pattern + "/.lock-new";
-    lock_ = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0 ||
-        ::rename(fresh.c_str(), (pattern + "/.lock").c_str()) != 0)
-      std::abort();
-    path_ = pattern;
-  }
-
-  static void remove_leftovers() {
-    std::error_code error;
-    std::filesystem::directory_iterator it(kRoot, error), end;
-    for (; !error && it != end; it.increment(error)) {
-      const std::string name = it->path().filename().string();
-      if (name.rfind(kPrefix, 0) != 0) continue;
-      const std::string dir = it->path().string();
-      struct stat st;
-      if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        continue;
-      // No lock file: not made this way, or still being made.
-      int fd = ::open((dir + "/.lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-      if (fd < 0) continue;
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-      }
-      ::close(fd);
-    }
-  }
-
-  std::string path_;
-  int lock_ = -1;
-};
-
-inline const std::string& scratch_directory() { return Scratch::instance().path(); }
-
-inline void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A broken invariant is a crash for the fuzzer, which keeps the input.
 inline void check(bool holds, const char* what) {
   if (!holds) {
     std::fprintf(stderr, "invariant broken: %s\n", what);
-    Scratch::instance().remove();
     std::abort();
   }
 }

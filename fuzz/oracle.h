@@ -139,19 +139,19 @@ struct Call {
   long received, sent;
 };
 
-inline int le16(const std::string& r, std::size_t at) {
+inline int le16(std::string_view r, std::size_t at) {
   int v = static_cast<unsigned char>(r[at]) | static_cast<unsigned char>(r[at + 1]) << 8;
   return v >= 0x8000 ? v - 0x10000 : v;
 }
 
-inline long le32(const std::string& r, std::size_t at) {
+inline long le32(std::string_view r, std::size_t at) {
   unsigned long v = 0;
   for (int i = 3; i >= 0; --i)
     v = v << 8 | static_cast<unsigned char>(r[at + static_cast<std::size_t>(i)]);
   return v >= 0x80000000UL ? static_cast<long>(v) - 0x100000000L : static_cast<long>(v);
 }
 
-inline Call decode(const std::string& r) {
+inline Call decode(std::string_view r) {
   Call c;
   c.year = le16(r, 0);
   c.month = le16(r, 2);
@@ -163,7 +163,7 @@ inline Call decode(const std::string& r) {
   c.node = le16(r, 16);
   c.point = le16(r, 18);
   std::size_t length = static_cast<unsigned char>(r[20]);
-  c.name = r.substr(21, std::min<std::size_t>(length, 21));
+  c.name = std::string(r.substr(21, std::min<std::size_t>(length, 21)));
   c.duration = le16(r, 90);
   c.received = le32(r, 92);
   c.sent = le32(r, 96);
@@ -174,7 +174,7 @@ inline Call decode(const std::string& r) {
 inline std::vector<Call> all_calls(const std::string& history) {
   std::vector<Call> calls;
   for (std::size_t at = 102; at + 102 <= history.size(); at += 102)
-    calls.push_back(decode(history.substr(at, 102)));
+    calls.push_back(decode(std::string_view(history).substr(at, 102)));
   return calls;
 }
 
@@ -260,23 +260,34 @@ inline std::string header(bool outgoing, const std::string& bbs, const Today& to
   return s;
 }
 
-inline std::string row(const Call& c) {
+inline void append_row(const Call& c, std::string& s) {
   std::string name = c.name;
   for (char& b : name)
     if (static_cast<unsigned char>(b) < 0x20 || b == '\x7F') b = '?';
   char buffer[256];
-  std::string s = "\x1b[0m\x1b[1m\x1b[34m\x1b[44m\xB3\x1b[0m\x1b[37m\x1b[44m";
+  s += "\x1b[0m\x1b[1m\x1b[34m\x1b[44m\xB3\x1b[0m\x1b[37m\x1b[44m";
   std::snprintf(buffer, sizeof buffer, "%02d.%02d  %02d:%02d ", c.day, c.month, c.hour, c.minute);
   s += buffer;
   std::snprintf(buffer, sizeof buffer, "%-21.21s", name.c_str());
-  s += "\x1b[1m" + std::string(buffer);
+  s += "\x1b[1m";
+  s += buffer;
   std::snprintf(buffer, sizeof buffer, "  %-18.18s", address(c).c_str());
-  s += "\x1b[0m\x1b[37m\x1b[44m" + std::string(buffer);
+  s += "\x1b[0m\x1b[37m\x1b[44m";
+  s += buffer;
   std::snprintf(buffer, sizeof buffer, "%2d  %5ld ", c.duration / 60, c.sent / 1024);
-  s += "\x1b[1m" + std::string(buffer) + "\x1b[0m\x1b[37m\x1b[44mkB  ";
+  s += "\x1b[1m";
+  s += buffer;
+  s += "\x1b[0m\x1b[37m\x1b[44mkB  ";
   std::snprintf(buffer, sizeof buffer, "%5ld ", c.received / 1024);
-  s += "\x1b[1m" + std::string(buffer) + "\x1b[0m\x1b[37m\x1b[44mkB";
+  s += "\x1b[1m";
+  s += buffer;
+  s += "\x1b[0m\x1b[37m\x1b[44mkB";
   s += "\x1b[34m\x1b[1m\xB3\x1b[30m\xDB\x1b[0m\r\n";
+}
+
+inline std::string row(const Call& c) {
+  std::string s;
+  append_row(c, s);
   return s;
 }
 
@@ -299,12 +310,101 @@ inline Screen screen(bool outgoing, const std::string& history, const Config& co
   s.bytes = header(outgoing, config.bbs, today);
   for (const Call& c : considered(history, config.maximum)) {
     if (!listed(c, config.ignore, config.period, today)) continue;
-    s.bytes += row(c);
+    append_row(c, s.bytes);
     ++s.rows;
   }
-  for (int i = s.rows; i < 15; ++i) s.bytes += empty_row();
+  const std::string empty = empty_row();
+  for (int i = s.rows; i < 15; ++i) s.bytes += empty;
   s.bytes += footer();
   return s;
+}
+
+// ---- Why a file failed ----
+
+// The failures a file system reports, as the console words them.
+enum class Reason {
+  kNotFound,
+  kAccessDenied,
+  kDirectoryAccessDenied,
+  kIsDirectory,
+  kNotADirectory,
+  kNotRegularFile,
+  kProtected,
+  kFifoWithoutReader,
+  kInUse,
+  kInvalidName,
+  kDiskFull,
+  kFileTooLarge,
+  kReadOnlyFileSystem,
+  kIoError,
+  kNameTooLong,
+  kLinkLoop,
+  kNoName,
+  kExists,
+  kOther,
+};
+inline constexpr int kReasonCount = static_cast<int>(Reason::kOther) + 1;
+
+// The line on standard error for a failure; `part` is the part of the path
+// at fault, where the reason names one.
+// clang-format off
+inline std::string reason_line(Reason why, const std::string& part = "") {
+  const std::string named = part.empty() ? "." : part;
+  std::string words;
+  switch (why) {
+    case Reason::kNotFound:
+      words = part.empty() ? "Datei nicht gefunden" : "Verzeichnis nicht gefunden: " + part;
+      break;
+    case Reason::kAccessDenied: words = "Keine Zugriffsrechte f\x81" "r die Datei"; break;
+    case Reason::kDirectoryAccessDenied:
+      words = "Keine Berechtigung, im Verzeichnis eine Datei anzulegen: " + named;
+      break;
+    case Reason::kIsDirectory: words = "Das ist ein Verzeichnis, keine Datei"; break;
+    case Reason::kNotADirectory:
+      words = "Ein Teil des Pfads ist eine Datei, kein Verzeichnis";
+      if (!part.empty()) words += ": " + part;
+      break;
+    case Reason::kNotRegularFile:
+      words = "Keine gew\x94" "hnliche Datei, sondern ein Ger\x84" "t, eine Pipe oder ein Socket";
+      break;
+    case Reason::kProtected:
+      words = "Das ist eine History-Datei des Mailers, sie wird nie beschrieben";
+      break;
+    case Reason::kFifoWithoutReader:
+      words = "Named Pipe (FIFO), aus der gerade kein Programm liest";
+      break;
+    case Reason::kInUse: words = "Ein anderes Programm hat die Datei ge\x94" "ffnet"; break;
+    case Reason::kInvalidName:
+      words = "Der Dateiname enth\x84" "lt Zeichen, die das Betriebssystem nicht zul\x84" "sst";
+      break;
+    case Reason::kDiskFull: words = "Datentr\x84" "ger voll oder Quota ersch\x94" "pft"; break;
+    case Reason::kFileTooLarge:
+      words = "Gr\x94\xe1" "engrenze f\x81" "r Dateien dieses Prozesses erreicht (ulimit -f)";
+      break;
+    case Reason::kReadOnlyFileSystem:
+      words = "Das Dateisystem ist nur lesbar eingeh\x84" "ngt";
+      break;
+    case Reason::kIoError:
+      words = "Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81" "fen";
+      break;
+    case Reason::kNameTooLong: words = "Pfad oder Dateiname zu lang"; break;
+    case Reason::kLinkLoop: words = "Zu viele symbolische Links, vermutlich eine Schleife"; break;
+    case Reason::kNoName: words = "Kein Dateiname angegeben"; break;
+    case Reason::kExists:
+    case Reason::kOther:
+      words = "Fehler des Betriebssystems ohne n\x84" "here Angabe";
+      break;
+  }
+  return "   Grund: " + words + "\r\n";
+}
+// clang-format on
+
+// The same for the configuration, which takes pipes and devices: what it
+// refuses of them is a FIFO that no program writes to.
+inline std::string configuration_reason_line(Reason why) {
+  if (why == Reason::kNotRegularFile)
+    return "   Grund: Named Pipe (FIFO), in die gerade kein Programm schreibt\r\n";
+  return reason_line(why);
 }
 
 }  // namespace brivalto::fuzz::oracle

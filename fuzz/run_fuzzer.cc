@@ -1,34 +1,32 @@
 // The whole run from arbitrary bytes: the command line, the configuration
-// file, both history files and today's date decide a call of the function
-// main calls, against a captured console in a scratch directory. The console
-// text, the exit status, both screens and the files left behind are held
-// against what an independent reading of the same inputs gives (oracle.h).
+// file, both history files, today's date and a failing file-system call
+// decide a call of the function main calls, against a captured console and a
+// file system in memory. The console text, standard error, the exit status,
+// both screens and the files left behind are held against what an
+// independent reading of the same inputs gives (oracle.h).
 //
 // Input: kControl control bytes (missing ones are 0), then the fuzzed
 // configuration lines, the outgoing history and the incoming history, the
 // three parts separated by kSeparator. The configuration mixes a generated
-// skeleton, whose paths all lie in the scratch directory, with the fuzzed
-// lines, in which the path keywords are defaced so that no run can write
-// anywhere else.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// skeleton, whose paths all lie in the work directory, with the fuzzed
+// lines, in which the path keywords are defaced so that only files whose
+// fate the oracle knows are named.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "app/run.h"
 #include "captured_console.h"
+#include "fake_file_system.h"
 #include "fuzz_support.h"
 #include "oracle.h"
 
@@ -37,13 +35,13 @@ namespace oracle = brivalto::fuzz::oracle;
 
 namespace {
 
-constexpr std::size_t kControl = 26;
+constexpr std::size_t kControl = 29;
 constexpr std::string_view kSeparator = "\x1E\x1E\x1E\x1E";
 
 // What each control byte decides.
 enum : std::size_t {
   kShape,         // command line: none, -c, a -c error, help, version, junk
-  kShapeVariant,  // which spelling of it
+  kShapeVariant,  // which spelling of it; with none, bit 0: BRIVALTO.CFG exists
   kYearLow,       // today
   kYearHigh,
   kMonth,
@@ -71,8 +69,12 @@ enum : std::size_t {
   kIgnoreForm,
   kLineMode,  // fuzzed lines raw, keyed, or commented out
   kTame,      // calls dated near each other, months and days a little out of range
+  kFault,     // the call that fails: none, create, write, sync, rename or read
+  kFaultOn,   // on which file: bit 0 the screen (outgoing, incoming); for a read,
+              // the configuration or a history
+  kFaultWhy,  // its reason
 };
-static_assert(kTame + 1 == kControl);
+static_assert(kFaultWhy + 1 == kControl);
 
 struct Input {
   unsigned char c[kControl] = {};
@@ -128,7 +130,7 @@ int days_in_month(int y, int m) {
   return m == 2 && leap(y) ? 29 : kDays[m - 1];
 }
 
-// The paths as they stand in the configuration and the scratch directory.
+// The paths as they stand in the configuration and the file system.
 std::string canonical(std::string path) {
   for (std::size_t at; (at = path.find("//")) != std::string::npos;) path.erase(at, 1);
   for (std::size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
@@ -368,27 +370,37 @@ std::string config_text(const Input& in, const Skeleton& skeleton) {
   return text;
 }
 
-bool is_regular(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+using testing::FakeFileSystem;
+using Step = FakeFileSystem::Step;
 
-bool is_directory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+// The world the run meets: a file system in memory, set up before the run and
+// looked at after it. Links are made here, absolute, and followed here.
+struct World {
+  FakeFileSystem fs;
 
-// Where the links from a path end (the links made here are absolute).
-std::string resolved(std::string path) {
-  std::error_code error;
-  for (int hop = 0; hop < 40 && std::filesystem::is_symlink(path, error); ++hop)
-    path = canonical(std::filesystem::read_symlink(path, error).string());
-  return path;
-}
+  std::string resolved(std::string path) const {
+    for (int hop = 0; hop < 40; ++hop) {
+      std::string to = fs.link(path);
+      if (to.empty()) break;
+      path = canonical(to);
+    }
+    return path;
+  }
+  platform::FileKind kind(const std::string& path) { return fs.kind(path); }
+  bool is_regular(const std::string& path) { return kind(path) == platform::FileKind::kRegular; }
+  bool is_directory(const std::string& path) {
+    return kind(path) == platform::FileKind::kDirectory;
+  }
+  std::optional<std::string> content(const std::string& path) {
+    const std::string target = resolved(canonical(path));
+    if (!is_regular(target)) return std::nullopt;
+    return fs.content(target);
+  }
+};
 
-std::optional<std::string> content(const std::string& path) {
-  if (!is_regular(path)) return std::nullopt;
-  return fuzz::read_bytes(path);
+std::string parent_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The console texts, as the operator reads them.
@@ -410,12 +422,14 @@ const std::string kHelp = kBanner +
     "            -v        Versionsinformationen und Autorkontakt\r\n"
     "\r\n\r\n";
 const std::string kFailed = "Konfigurations-Fehler - beendet";
+const std::string kReading = "   Konfiguration einlesen\r\n";
 const std::string kConfigUnreadable = "\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    ";
 const std::string kOpening = "      \x99" "ffne:    ";
 const std::string kClosing = "      Schlie\xe1" "e: ";
 const std::string kClosingUnindented = "Schlie\xe1" "e: ";
 const std::string kCannotOpen = "!!! Kann Datei ";
 const std::string kCannotOpenEnd = " nicht \x94" "ffnen\r\n";
+const std::string kWriteFailed = "!!! Fehler beim Schreiben der Datei ";
 // clang-format on
 
 std::vector<std::string> arguments_of(const Input& in, const std::string& work) {
@@ -476,169 +490,322 @@ std::vector<std::string> arguments_of(const Input& in, const std::string& work) 
   }
 }
 
-struct Files {
-  std::map<std::string, std::optional<std::string>> expected;  // canonical path: content
-  void track(const std::string& path) {
-    if (!path.empty()) expected.emplace(canonical(path), content(canonical(path)));
+// The failing call the input asks for. It is aimed at a path, and fails the
+// first call of its step on a path that begins with it, whichever direction
+// makes that call.
+struct Fault {
+  enum Kind { kNone, kCreate, kWrite, kSync, kReplace, kRead } kind = kNone;
+  int on = 0;  // screens: 0 outgoing, 1 incoming; reads: 0 configuration, 1, 2 a history
+  oracle::Reason why = oracle::Reason::kOther;
+  std::string path;    // what it is aimed at, set once the configuration is known
+  bool fired = false;  // as the oracle reckons
+};
+
+Fault fault_of(const Input& in) {
+  Fault f;
+  static const Fault::Kind kKinds[8] = {Fault::kNone,  Fault::kCreate,  Fault::kWrite,
+                                        Fault::kSync,  Fault::kReplace, Fault::kRead,
+                                        Fault::kWrite, Fault::kNone};
+  f.kind = kKinds[in.c[kFault] % 8];
+  f.on = f.kind == Fault::kRead ? in.c[kFaultOn] % 3 : in.c[kFaultOn] & 1;
+  f.why = static_cast<oracle::Reason>(in.c[kFaultWhy] % oracle::kReasonCount);
+  return f;
+}
+
+// The system's name for a reason; the oracle keeps its own words for each.
+platform::Failure failure_of(oracle::Reason why) {
+  using platform::Failure;
+  using R = oracle::Reason;
+  switch (why) {
+    case R::kNotFound: return Failure::kNotFound;
+    case R::kAccessDenied: return Failure::kAccessDenied;
+    case R::kDirectoryAccessDenied: return Failure::kDirectoryAccessDenied;
+    case R::kIsDirectory: return Failure::kIsDirectory;
+    case R::kNotADirectory: return Failure::kNotADirectory;
+    case R::kNotRegularFile: return Failure::kNotRegularFile;
+    case R::kProtected: return Failure::kProtected;
+    case R::kFifoWithoutReader: return Failure::kFifoWithoutReader;
+    case R::kInUse: return Failure::kInUse;
+    case R::kInvalidName: return Failure::kInvalidName;
+    case R::kDiskFull: return Failure::kDiskFull;
+    case R::kFileTooLarge: return Failure::kFileTooLarge;
+    case R::kReadOnlyFileSystem: return Failure::kReadOnlyFileSystem;
+    case R::kIoError: return Failure::kIoError;
+    case R::kNameTooLong: return Failure::kNameTooLong;
+    case R::kLinkLoop: return Failure::kLinkLoop;
+    case R::kNoName: return Failure::kNoName;
+    case R::kExists: return Failure::kExists;
+    case R::kOther: return Failure::kOther;
   }
+  return Failure::kOther;
+}
+
+Step step_of(Fault::Kind kind) {
+  switch (kind) {
+    case Fault::kCreate: return Step::kCreate;
+    case Fault::kWrite: return Step::kWrite;
+    case Fault::kSync: return Step::kSync;
+    case Fault::kReplace: return Step::kReplace;
+    default: return Step::kRead;
+  }
+}
+
+// Where a screen ends up: the file its links end at, which a temporary file
+// beside it replaces, or a device written as it is.
+struct ScreenPlace {
+  std::string target;
+  bool device = false;
+  // The path a written file has: the device, or the beginning of the
+  // temporary file's name (".NAME." and then random digits).
+  std::string written() const {
+    if (device) return target;
+    std::size_t slash = target.rfind('/');
+    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".";
+  }
+};
+
+ScreenPlace place_of(World& world, const std::string& screen) {
+  ScreenPlace p;
+  p.target = world.resolved(canonical(screen));
+  platform::FileKind kind = world.kind(p.target);
+  p.device = kind != platform::FileKind::kRegular && kind != platform::FileKind::kMissing;
+  return p;
+}
+
+// Whether the fault is due at this call: the first one of its kind on a
+// path that begins with the one it is aimed at. For a temporary file the
+// path given is the beginning of its name, which its random digits follow.
+bool due(Fault& fault, Fault::Kind kind, const std::string& path) {
+  if (fault.kind != kind || fault.fired || path.rfind(fault.path, 0) != 0) return false;
+  fault.fired = true;
+  return true;
+}
+
+struct Expected {
+  std::string text;       // standard output
+  std::string reason;     // the last line on standard error, when known
+  int status = 0;
+  std::map<std::string, std::optional<std::string>> files;  // canonical path: content
 };
 
 // What one direction prints and writes; false after a file failure.
 bool expect_direction(bool outgoing, const oracle::Config& config, const oracle::Today& today,
-                      std::string& text, Files& files) {
+                      World& world, Fault& fault, Expected& e) {
   const std::string history = config.path + (outgoing ? "outbound.his" : "inbound.his");
   const std::string& screen = outgoing ? config.outbound : config.inbound;
-  text += kOpening + history + "\r\n";
-  if (!is_regular(canonical(history))) {
-    text += kCannotOpen + history + kCannotOpenEnd;
+  e.text += kOpening + history + "\r\n";
+  if (!world.is_regular(canonical(history))) {
+    e.text += kCannotOpen + history + kCannotOpenEnd;
     return false;
   }
-  text += kOpening + screen + "\r\n";
+  e.text += kOpening + screen + "\r\n";
   const std::string place = canonical(screen);
   // A link is kept and the file it ends at replaced, or a device written.
-  const std::string target = resolved(place);
-  const std::string parent =
-      target.substr(0, target.rfind('/') == std::string::npos ? 0 : target.rfind('/'));
-  bool mailer_file = target == canonical(config.path + "outbound.his") ||
-                     target == canonical(config.path + "inbound.his");
-  bool can_create = !screen.empty() && screen.back() != '/' && !mailer_file &&
-                    is_directory(parent) && !is_directory(target);
-  if (!can_create) {
-    text += kCannotOpen + screen + kCannotOpenEnd;
-    text += kClosingUnindented + history + "\r\n";
-    return false;
+  const ScreenPlace where = place_of(world, screen);
+  const std::string& target = where.target;
+  bool mailer_file = false;
+  for (const char* name : {"outbound.his", "inbound.his"}) {
+    const std::string mailer = world.resolved(canonical(config.path + name));
+    if (target == mailer && (world.kind(mailer) != platform::FileKind::kMissing ||
+                             target == canonical(config.path + name)))
+      mailer_file = true;
   }
-  text += kClosing + history + "\r\n";
-  text += kClosing + screen + "\r\n";
-  const std::string calls = fuzz::read_bytes(canonical(history));
-  struct stat st;
-  if (is_regular(target) || ::stat(target.c_str(), &st) != 0)
-    files.expected[place] = oracle::screen(outgoing, calls, config, today).bytes;
+  bool can_create = !screen.empty() && screen.back() != '/' && !mailer_file &&
+                    world.is_directory(parent_of(target)) && !world.is_directory(target);
+  auto cannot_open = [&]() {
+    e.text += kCannotOpen + screen + kCannotOpenEnd;
+    e.text += kClosingUnindented + history + "\r\n";
+    return false;
+  };
+  if (!can_create) return cannot_open();
+  // A name already taken is tried again with another.
+  if (!where.device && due(fault, Fault::kCreate, where.written()) &&
+      fault.why != oracle::Reason::kExists) {
+    e.reason = fault.why == oracle::Reason::kAccessDenied
+                   ? oracle::reason_line(oracle::Reason::kDirectoryAccessDenied, parent_of(target))
+                   : oracle::reason_line(fault.why);
+    return cannot_open();
+  }
+  e.text += kClosing + history + "\r\n";
+  e.text += kClosing + screen + "\r\n";
+  // A history that cannot be read ends its listing there: none of its
+  // calls are listed.
+  const bool unread = due(fault, Fault::kRead, world.resolved(canonical(history)));
+  const std::string calls = unread ? std::string() : *world.content(canonical(history));
+  // A target held by another program is tried again.
+  if (due(fault, Fault::kWrite, where.written()) ||
+      (!where.device && due(fault, Fault::kSync, where.written())) ||
+      (!where.device && due(fault, Fault::kReplace, target) &&
+       fault.why != oracle::Reason::kInUse)) {
+    e.text += kWriteFailed + screen + "\r\n";
+    e.reason = oracle::reason_line(fault.why);
+    return false;  // the old screen stays
+  }
+  if (where.device)
+    e.files[place] = std::nullopt;
   else
-    files.expected[place] = std::nullopt;  // a device
+    e.files[place] = oracle::screen(outgoing, calls, config, today).bytes;
   return true;
 }
 
 // No temporary screen file, or anything else hidden, stays behind.
-void check_no_hidden_files(const std::string& work) {
-  std::error_code error;
-  for (std::filesystem::recursive_directory_iterator it(work, error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->path().filename().string().front() == '.') {
-      std::fprintf(stderr, "left behind: %s\n", it->path().c_str());
+void check_no_hidden_files(const World& world) {
+  for (const std::string& path : world.fs.paths()) {
+    if (path[path.rfind('/') + 1] == '.') {
+      std::fprintf(stderr, "left behind: %s\n", path.c_str());
       fuzz::check(false, "no hidden file is left behind");
     }
   }
+}
+
+// Standard error holds reasons and hints, each a line of its own; a run that
+// failed gives one reason, any other run none.
+void check_errors(const std::string& errors, const Expected& e) {
+  // A hint may quote a lone CR from the configuration; only CR LF ends a line.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < errors.size();) {
+    std::size_t end = errors.find("\r\n", at);
+    fuzz::check(end != std::string::npos, "standard error ends with CR LF");
+    lines.push_back(errors.substr(at, end - at));
+    at = end + 2;
+  }
+  std::vector<std::string> reasons;
+  for (const std::string& line : lines) {
+    if (line.rfind("   Grund: ", 0) == 0) reasons.push_back(line + "\r\n");
+    fuzz::check(line.rfind("   Grund: ", 0) == 0 || line.rfind("   Hinweis zu Zeile ", 0) == 0 ||
+                    line.rfind("   Hinweis: ", 0) == 0,
+                "standard error holds only reasons and hints");
+  }
+  fuzz::check(reasons.size() == (e.status == 0 ? 0u : 1u),
+              "one reason for a failed run, none otherwise");
+  if (!e.reason.empty())
+    fuzz::check_equal(e.reason, reasons.empty() ? std::string() : reasons.front(),
+                      "the reason of the failure");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Input in = split(data, size);
-  const std::string work = fuzz::scratch_directory() + "/w";
+  const std::string work = "/w";
   const std::vector<std::string> arguments = arguments_of(in, work);
-  // Without arguments the run reads BRIVALTO.CFG in the current directory:
-  // only its absence can be tried, or some real configuration would be run.
-  struct stat st;
-  if (arguments.empty() && ::lstat("BRIVALTO.CFG", &st) == 0) return 0;
-
   const oracle::Today today = choose_today(in);
   const Skeleton skeleton = make_skeleton(in, work, today);
   const std::string text = config_text(in, skeleton);
   const oracle::Config config = oracle::read_config(text);
-  // Every file the run may write lies in the scratch directory.
-  for (const std::string* path : {&config.path, &config.outbound, &config.inbound})
-    fuzz::check(path->empty() ||
-                    (path->rfind(work + "/", 0) == 0 && path->find("/../") == std::string::npos),
-                "the configuration names only files in the scratch directory");
 
-  std::error_code ignored;
-  std::filesystem::remove_all(work, ignored);
-  std::filesystem::create_directory(work, ignored);
-  std::filesystem::create_directory(work + "/adir", ignored);
-  if (!(in.c[kFiles] & 0x10)) std::filesystem::create_directory(work + "/sub", ignored);
-  if (!(in.c[kFiles] & 0x20)) fuzz::write_bytes(work + "/out.ans", "old outgoing screen\r\n");
-  if (!(in.c[kFiles] & 0x40)) fuzz::write_bytes(work + "/in.ans", "old incoming screen\r\n");
-  fuzz::write_bytes(work + "/BRIVALTO.CFG", text);
+  World world;
+  FakeFileSystem& fs = world.fs;
+  fs.add_directory(work);
+  fs.add_directory(work + "/adir");
+  fs.add_directory("/dev");
+  fs.add_special("/dev/null", platform::FileKind::kDevice);
+  if (!(in.c[kFiles] & 0x10)) fs.add_directory(work + "/sub");
+  if (!(in.c[kFiles] & 0x20)) fs.add_file(work + "/out.ans", "old outgoing screen\r\n");
+  if (!(in.c[kFiles] & 0x40)) fs.add_file(work + "/in.ans", "old incoming screen\r\n");
+  // Without arguments the run reads BRIVALTO.CFG in the current directory.
+  const std::string config_file = arguments.empty() ? "/BRIVALTO.CFG" : work + "/BRIVALTO.CFG";
+  if (!arguments.empty() || (in.c[kShapeVariant] & 1)) fs.add_file(config_file, text);
   std::vector<std::pair<std::string, std::string>> links = {
       {work + "/link.ans", work + "/target.ans"},
       {work + "/null.ans", "/dev/null"},
       {work + "/dangling.ans", work + "/missing/x.ans"}};
   if (!config.path.empty())
     links.emplace_back(work + "/mailer.ans", canonical(config.path + "outbound.his"));
-  for (const auto& [link, to] : links) std::filesystem::create_symlink(to, link, ignored);
+  for (const auto& [link, to] : links) fs.add_link(link, to);
   if (!config.path.empty()) {
     const std::pair<const char*, const std::string*> histories[] = {{"outbound.his", &in.outbound},
                                                                     {"inbound.his", &in.inbound}};
     for (int i = 0; i < 2; ++i) {
       const std::string path = canonical(config.path + histories[i].first);
+      if (!world.is_directory(parent_of(path))) continue;
       switch (in.c[kFiles] >> (2 * i) & 3) {
         case 2:
           break;  // missing
         case 3:
-          std::filesystem::create_directory(path, ignored);
+          fs.add_directory(path);
           break;
         case 1:  // or a link to a device, which is no history either
           if (in.c[kFiles] & 0x80) {
-            std::filesystem::create_symlink("/dev/null", path, ignored);
+            fs.add_link(path, "/dev/null");
             break;
           }
           [[fallthrough]];
         default:
-          if (is_directory(path.substr(0, path.rfind('/'))))
-            fuzz::write_bytes(path, *histories[i].second);
+          fs.add_file(path, *histories[i].second);
           break;
       }
     }
   }
-  Files files;
+
+  Fault fault = fault_of(in);
+  if (fault.kind == Fault::kRead) {
+    fault.path = fault.on == 0 ? config_file
+                               : world.resolved(canonical(
+                                     config.path + (fault.on == 1 ? "outbound.his" : "inbound.his")));
+  } else if (fault.kind == Fault::kReplace) {
+    fault.path = place_of(world, fault.on == 0 ? config.outbound : config.inbound).target;
+  } else if (fault.kind != Fault::kNone) {
+    fault.path = place_of(world, fault.on == 0 ? config.outbound : config.inbound).written();
+  }
+  if (fault.kind != Fault::kNone)
+    fs.fail_path(step_of(fault.kind), fault.path, 1, failure_of(fault.why));
+
+  Expected e;
+  auto track = [&](const std::string& path) {
+    if (!path.empty()) e.files.emplace(canonical(path), world.content(canonical(path)));
+  };
   for (const std::string& path :
-       {work + "/out.ans", work + "/in.ans", config.outbound, config.inbound})
-    files.track(path);
+       {work + "/out.ans", work + "/in.ans", config.outbound, config.inbound,
+        config_file})
+    track(path);
   if (!config.path.empty()) {
-    files.track(config.path + "outbound.his");
-    files.track(config.path + "inbound.his");
+    track(config.path + "outbound.his");
+    track(config.path + "inbound.his");
   }
 
   // What the inputs imply, before the run changes anything.
-  std::string expected;
-  int status = 0;
   int clears = 0;
   const std::string first = arguments.empty() ? "" : arguments[0];
   const char second = first.size() >= 2 ? first[1] : '\0';
   if (!arguments.empty() && (second == 'h' || second == '?')) {
-    expected = kHelp;
+    e.text = kHelp;
     clears = 1;
   } else if (!arguments.empty() && second == 'v') {
-    expected = "";  // checked by its frame below
+    e.text = "";  // checked by its frame below
     clears = 1;
   } else if (!arguments.empty() && second == 'c' && arguments.size() != 2) {
-    expected = "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n";
-    status = 2;
+    e.text = "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n";
+    e.status = 2;
   } else if (!arguments.empty() && second != 'c') {
-    expected = "Unbekannter Parameter: " + first + "\r\nBRIVALTO -?   zeigt eine Kurzhilfe an\r\n";
-    status = 2;
+    e.text = "Unbekannter Parameter: " + first + "\r\nBRIVALTO -?   zeigt eine Kurzhilfe an\r\n";
+    e.status = 2;
   } else {
     const std::string file = arguments.empty() ? "BRIVALTO.CFG" : arguments[1];
-    if (!arguments.empty()) expected += "   Verwende Konfigurationsfile: " + file + "\r\n";
-    expected += "Starte...\r\n";
-    if (!is_regular(file)) {
-      expected += kConfigUnreadable + file + "\r\n\r\n" + kFailed;
-      status = 1;
+    if (!arguments.empty()) e.text += "   Verwende Konfigurationsfile: " + file + "\r\n";
+    e.text += "Starte...\r\n";
+    if (!world.is_regular(file)) {
+      e.text += kConfigUnreadable + file + "\r\n\r\n" + kFailed;
+      e.status = 1;
+    } else if (due(fault, Fault::kRead, config_file)) {
+      // Nothing is taken from a file that cannot be read.
+      e.text += kReading + kConfigUnreadable + file + "\r\n\r\n" + kFailed;
+      e.reason = oracle::configuration_reason_line(fault.why);
+      e.status = 1;
     } else if (!config.ok) {
-      expected += config.console + kFailed;
-      status = 1;
+      e.text += config.console + kFailed;
+      e.status = 1;
     } else {
-      expected += config.console;
-      expected += "\r\n   Erzeuge Outbound-Statistik\r\n";
-      if (!expect_direction(true, config, today, expected, files)) {
-        status = 3;
+      e.text += config.console;
+      e.text += "\r\n   Erzeuge Outbound-Statistik\r\n";
+      if (!expect_direction(true, config, today, world, fault, e)) {
+        e.status = 3;
       } else {
-        expected += "   Erzeuge Inbound-Statistik\r\n";
-        if (!expect_direction(false, config, today, expected, files))
-          status = 3;
+        e.text += "   Erzeuge Inbound-Statistik\r\n";
+        if (!expect_direction(false, config, today, world, fault, e))
+          e.status = 3;
         else
-          expected += "Fertig\r\n";
+          e.text += "Fertig\r\n";
       }
     }
   }
@@ -646,7 +813,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CapturedConsole console;
   const Date date{static_cast<std::int16_t>(today.year), static_cast<std::int16_t>(today.month),
                   static_cast<std::int16_t>(today.day)};
-  const int exit_status = run(arguments, date, console);
+  const int exit_status = run(arguments, date, console, fs);
+  // BRIVALTO_FUZZ_SHOW=1 shows what an input did, to see what a seed covers.
+  static const bool show = std::getenv("BRIVALTO_FUZZ_SHOW") != nullptr;
+  if (show)
+    std::fprintf(stderr,
+                 "exit status %d, fault %s\n-- standard output:\n%s\n-- standard error:\n%s\n",
+                 exit_status, fault.fired ? "due" : "none", console.text.c_str(),
+                 console.errors.c_str());
 
   if (clears == 1 && second == 'v') {
     fuzz::check(
@@ -656,22 +830,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "          per Filerequest (XA)        Magic: BRIVALTO\r\n\r\n\r\n\r\n\r\n"),
         "the version screen");
   } else {
-    fuzz::check_equal(expected, console.text, "the console shows what the inputs imply");
+    fuzz::check_equal(e.text, console.text, "the console shows what the inputs imply");
   }
   fuzz::check(console.clears == clears, "only help and version clear the screen");
-  if (exit_status != status)
-    std::fprintf(stderr, "exit status %d, expected %d\n", exit_status, status);
-  fuzz::check(exit_status == status, "the exit status");
-  for (const auto& [path, want] : files.expected) {
-    std::optional<std::string> got = content(path);
+  if (exit_status != e.status)
+    std::fprintf(stderr, "exit status %d, expected %d\n", exit_status, e.status);
+  fuzz::check(exit_status == e.status, "the exit status");
+  check_errors(console.errors, e);
+  for (const auto& [path, want] : e.files) {
+    std::optional<std::string> got = world.content(path);
     if (want && got) fuzz::check_equal(*want, *got, path.c_str());
     if (want.has_value() != got.has_value()) std::fprintf(stderr, "%s\n", path.c_str());
     fuzz::check(want.has_value() == got.has_value(), "a file is there exactly when it should be");
   }
-  check_no_hidden_files(work);
+  check_no_hidden_files(world);
   for (const auto& [link, to] : links)
-    fuzz::check(std::filesystem::is_symlink(link, ignored) &&
-                    std::filesystem::read_symlink(link, ignored) == to,
-                "a link stays the link it was");
+    fuzz::check(fs.link(link) == to, "a link stays the link it was");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "captured_console.h"
+#include "fake_file_system.h"
 #include "fuzz_support.h"
 #include "oracle.h"
 #include "stats/write_statistics.h"
@@ -33,17 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              static_cast<std::int16_t>(1 + data[4] % 31)};
   settings.bbs_name = "Fuzz Box";
   settings.ignore_list = {"2:240/5", "1:1/1.1"};
-  const std::string dir = fuzz::scratch_directory();
-  settings.mailer_directory = dir + "/";
-  settings.outbound_screen = dir + "/out.ans";
+  // The files lie in memory.
+  testing::FakeFileSystem fs;
+  fs.add_directory("/box");
+  settings.mailer_directory = "/box/";
+  settings.outbound_screen = "/box/out.ans";
   const std::string history(reinterpret_cast<const char*>(data + 8), size - 8);
-  fuzz::write_bytes(dir + "/outbound.his", history);
+  fs.add_file("/box/outbound.his", history);
 
   CapturedConsole console;
-  fuzz::check(
-      write_statistics(Direction::kOutgoing, settings, today, Listing(settings, today), console),
-      "run succeeds");
-  const std::string screen = fuzz::read_bytes(settings.outbound_screen);
+  fuzz::check(write_statistics(Direction::kOutgoing, settings, today, Listing(settings, today),
+                               console, fs),
+              "run succeeds");
+  fuzz::check(fs.names("/box") == std::vector<std::string>{"out.ans", "outbound.his"},
+              "the screen is written and nothing else is left");
+  fuzz::check_equal(history, fs.content("/box/outbound.his"), "the history is untouched");
+  const std::string screen = fs.content(settings.outbound_screen);
 
   for (char c : screen) {
     unsigned char b = static_cast<unsigned char>(c);

@@ -2,21 +2,13 @@
 # Runs each fuzz target for SECONDS seconds on a copy of its seed corpus.
 #   scripts/fuzz.sh BUILD_DIR [SECONDS]
 # New inputs stay in BUILD_DIR/fuzz-work; a crash or broken invariant leaves
-# its input in BUILD_DIR/fuzz-artifacts and makes the script fail, and so
-# does a scratch directory that a finished target left in /tmp.
+# its input in BUILD_DIR/fuzz-artifacts and makes the script fail. The
+# targets work in memory and touch no other file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?build directory}
 seconds=${2:-30}
 status=0
-
-# Scratch directories whose fuzzing process has ended: their lock is free.
-leftovers() {
-  local dir
-  for dir in /tmp/brivalto-fuzz.*; do
-    if [ -f "$dir/.lock" ] && flock -n "$dir/.lock" true 2>/dev/null; then echo "$dir"; fi
-  done
-}
 
 for target in config statistics run; do
   work="$build/fuzz-work/$target"
@@ -29,12 +21,6 @@ for target in config statistics run; do
     status=1
   else
     grep -E "DONE|stat::number_of_executed_units|stat::average_exec_per_sec" "$build/fuzz-$target.log"
-  fi
-  left=$(leftovers)
-  if [ -n "$left" ]; then
-    echo "scratch directories left behind:"
-    echo "$left"
-    status=1
   fi
 done
 exit $status

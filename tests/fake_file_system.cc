@@ -18,7 +18,7 @@ class FakeFileSystem::File final : public WritableFile {
     Node* node = fs_.find(path_);
     if (node == nullptr) return {Failure::kIoError, {}};
     Failure why;
-    if (fs_.failing(Step::kWrite, why)) {
+    if (fs_.failing(Step::kWrite, path_, why)) {
       node->content.append(bytes.substr(0, bytes.size() / 2));
       return {why, {}};
     }
@@ -28,7 +28,7 @@ class FakeFileSystem::File final : public WritableFile {
   }
   FileFailure sync() override {
     Failure why;
-    if (fs_.failing(Step::kSync, why)) return {why, {}};
+    if (fs_.failing(Step::kSync, path_, why)) return {why, {}};
     fs_.note("sync " + path_);
     return {};
   }
@@ -38,7 +38,7 @@ class FakeFileSystem::File final : public WritableFile {
     if (Node* node = fs_.find(path_)) node->claimed = false;
     fs_.note("close " + path_);
     Failure why;
-    if (fs_.failing(Step::kClose, why)) return {why, {}};
+    if (fs_.failing(Step::kClose, path_, why)) return {why, {}};
     return {};
   }
   void renamed(std::string path) { path_ = std::move(path); }
@@ -52,7 +52,8 @@ class FakeFileSystem::File final : public WritableFile {
 // A snapshot of the content at the open, as the tool reads it once.
 class FakeFileSystem::Reader final : public platform::ReadStream {
  public:
-  Reader(FakeFileSystem& fs, std::string bytes) : fs_(fs), bytes_(std::move(bytes)) {}
+  Reader(FakeFileSystem& fs, std::string path, std::string bytes)
+      : fs_(fs), path_(std::move(path)), bytes_(std::move(bytes)) {}
 
   std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
   bool seek(std::int64_t offset) override {
@@ -62,7 +63,7 @@ class FakeFileSystem::Reader final : public platform::ReadStream {
   }
   std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
     Failure why;
-    if (fs_.failing(Step::kRead, why)) {
+    if (fs_.failing(Step::kRead, path_, why)) {
       failure = {why, {}};
       return -1;
     }
@@ -74,6 +75,7 @@ class FakeFileSystem::Reader final : public platform::ReadStream {
 
  private:
   FakeFileSystem& fs_;
+  std::string path_;
   std::string bytes_;
   std::size_t at_ = 0;
 };
@@ -86,7 +88,28 @@ FakeFileSystem::FakeFileSystem() {
 
 FakeFileSystem::~FakeFileSystem() = default;
 
+namespace {
+
+// Whether `path` is already as normal() makes it: absolute, and no part
+// empty, "." or "..". Most paths are, and are then taken as they are.
+bool is_normal(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  for (std::size_t at = 1;;) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::size_t length = end - at;
+    if (length == 0 || (path[at] == '.' && (length == 1 || (length == 2 && path[at + 1] == '.'))))
+      return false;
+    if (end == path.size()) return true;
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
 std::string FakeFileSystem::normal(const std::string& path) {
+  if (is_normal(path)) return path;
   std::vector<std::string> parts;
   std::size_t at = 0;
   while (at <= path.size()) {
@@ -106,18 +129,20 @@ std::string FakeFileSystem::normal(const std::string& path) {
 }
 
 std::string FakeFileSystem::parent(const std::string& path) {
-  std::string normalized = normal(path);
+  // A normal path is cut as it is, without a copy first.
+  const std::string copy = is_normal(path) ? std::string() : normal(path);
+  const std::string& normalized = copy.empty() ? path : copy;
   std::size_t slash = normalized.rfind('/');
   return slash == 0 ? "/" : normalized.substr(0, slash);
 }
 
 FakeFileSystem::Node* FakeFileSystem::find(const std::string& path) {
-  auto it = nodes_.find(normal(path));
+  auto it = is_normal(path) ? nodes_.find(path) : nodes_.find(normal(path));
   return it == nodes_.end() ? nullptr : &it->second;
 }
 
 const FakeFileSystem::Node* FakeFileSystem::find(const std::string& path) const {
-  auto it = nodes_.find(normal(path));
+  auto it = is_normal(path) ? nodes_.find(path) : nodes_.find(normal(path));
   return it == nodes_.end() ? nullptr : &it->second;
 }
 
@@ -161,6 +186,10 @@ void FakeFileSystem::claim(const std::string& path) { find(path)->claimed = true
 
 void FakeFileSystem::fail(Step step, int nth, Failure why) { faults_[step][nth] = why; }
 
+void FakeFileSystem::fail_path(Step step, const std::string& prefix, int nth, Failure why) {
+  path_faults_.push_back({step, prefix, nth, why});
+}
+
 void FakeFileSystem::hold_open(const std::string& path, int milliseconds) {
   find(path)->held_until = clock_ + milliseconds;
 }
@@ -179,7 +208,23 @@ bool FakeFileSystem::failing(Step step, Failure& why) {
   return true;
 }
 
+bool FakeFileSystem::failing(Step step, const std::string& path, Failure& why) {
+  if (failing(step, why)) return true;
+  for (PathFault& fault : path_faults_) {
+    if (fault.step != step || path.rfind(fault.prefix, 0) != 0) continue;
+    if (++fault.calls == fault.nth) {
+      why = fault.why;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool FakeFileSystem::exists(const std::string& path) const { return find(path) != nullptr; }
+std::string FakeFileSystem::link(const std::string& path) const {
+  const Node* node = find(path);
+  return node != nullptr ? node->link : std::string();
+}
 std::string FakeFileSystem::content(const std::string& path) const {
   const Node* node = find(path);
   return node != nullptr ? node->content : std::string();
@@ -187,6 +232,12 @@ std::string FakeFileSystem::content(const std::string& path) const {
 std::uint32_t FakeFileSystem::mode(const std::string& path) const {
   const Node* node = find(path);
   return node != nullptr ? node->mode : 0;
+}
+
+std::vector<std::string> FakeFileSystem::paths() const {
+  std::vector<std::string> all;
+  for (const auto& entry : nodes_) all.push_back(entry.first);
+  return all;
 }
 
 std::vector<std::string> FakeFileSystem::names(const std::string& directory) const {
@@ -256,7 +307,7 @@ FileFailure FakeFileSystem::open_read(const std::string& path, platform::ReadAcc
     return {Failure::kNotRegularFile, {}};
   std::string target;
   follow(path, target);
-  stream = std::make_unique<Reader>(*this, find(target)->content);
+  stream = std::make_unique<Reader>(*this, target, find(target)->content);
   return {};
 }
 
@@ -294,7 +345,7 @@ bool FakeFileSystem::random_bytes(unsigned char* bytes, std::size_t count) {
 FileFailure FakeFileSystem::create_claimed(const std::string& path, const FileStatus* replaced,
                                            std::unique_ptr<WritableFile>& file) {
   Failure why;
-  if (failing(Step::kCreate, why)) return {why, {}};
+  if (failing(Step::kCreate, normal(path), why)) return {why, {}};
   const Node* directory = find(parent(path));
   if (directory == nullptr) return {Failure::kNotFound, {}};
   if (directory->deny_create) return {Failure::kAccessDenied, {}};
@@ -326,7 +377,7 @@ FileFailure FakeFileSystem::replace(WritableFile& file, const std::string& tempo
                                     const std::string& target, bool) {
   if (busy(target)) return {Failure::kInUse, {}};
   Failure why;
-  if (failing(Step::kReplace, why)) return {why, {}};
+  if (failing(Step::kReplace, normal(target), why)) return {why, {}};
   Node moved = nodes_.at(normal(temporary));
   nodes_.erase(normal(temporary));
   nodes_[normal(target)] = moved;

@@ -42,6 +42,10 @@ class FakeFileSystem final : public platform::FileSystem {
   // Faults. The `nth` call of the step, counted from 1 over all files,
   // fails with `why`; a failing write stores the first half of its bytes.
   void fail(Step step, int nth, Failure why);
+  // The same for the `nth` call of the step on a path that begins with
+  // `prefix`, counted apart from the calls above: the file created, written,
+  // synced, closed or read (links followed), or the target of a rename.
+  void fail_path(Step step, const std::string& prefix, int nth, Failure why);
   // Another program holds `path` for this many milliseconds of the pauses
   // the code takes.
   void hold_open(const std::string& path, int milliseconds);
@@ -50,8 +54,12 @@ class FakeFileSystem final : public platform::FileSystem {
 
   // Looking.
   bool exists(const std::string& path) const;
+  // A symbolic link's target as made, or "" for anything else.
+  std::string link(const std::string& path) const;
   std::string content(const std::string& path) const;
   std::uint32_t mode(const std::string& path) const;
+  // Every path there is, "/" included, sorted.
+  std::vector<std::string> paths() const;
   // Names in a directory, sorted.
   std::vector<std::string> names(const std::string& directory) const;
   // "create P", "write P", "sync P", "rename P Q", "sync-dir D", "remove P",
@@ -118,12 +126,22 @@ class FakeFileSystem final : public platform::FileSystem {
   bool follow(const std::string& path, std::string& target) const;
   // Whether the step's call now due fails; `why` is then its reason.
   bool failing(Step step, Failure& why);
+  // The same, and then the faults set by path for `path`.
+  bool failing(Step step, const std::string& path, Failure& why);
   void note(std::string entry) { journal_.push_back(std::move(entry)); }
   Node& add(const std::string& path, Node node);
 
   std::map<std::string, Node> nodes_;
   std::map<Step, std::map<int, Failure>> faults_;
   std::map<Step, int> calls_;
+  struct PathFault {
+    Step step;
+    std::string prefix;
+    int nth;
+    Failure why;
+    int calls = 0;
+  };
+  std::vector<PathFault> path_faults_;
   std::deque<std::vector<unsigned char>> random_;
   unsigned char random_counter_ = 0;
   std::vector<std::string> journal_;

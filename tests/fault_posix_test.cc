@@ -21,15 +21,12 @@ using testing::run_tool;
 using testing::sample_calls;
 using testing::write_file;
 
-const std::string kOpen = "      \x99" "ffne:    ";
 const std::string kClose = "      Schlie\xe1" "e: ";
 
 // The line on standard error that gives the reason.
 std::string reason(const std::string& words) { return "   Grund: " + words + "\r\n"; }
 const std::string kNotFound = reason("Datei nicht gefunden");
 const std::string kIsDirectory = reason("Das ist ein Verzeichnis, keine Datei");
-const std::string kMailerFile =
-    reason("Das ist eine History-Datei des Mailers, sie wird nie beschrieben");
 const std::string kFileTooLarge =
     reason("Gr\x94\xe1" "engrenze f\x81" "r Dateien dieses Prozesses erreicht (ulimit -f)");
 std::string not_a_directory(const std::string& part) {
@@ -122,34 +119,6 @@ TEST_F(FaultTest, MissingIncomingHistoryStopsAfterTheOutgoingScreen) {
   EXPECT_NE(r.out.find("!!! Kann Datei " + box_.inbound_his + " nicht"), std::string::npos);
   EXPECT_EQ(r.err, kNotFound);
   expect_nothing_lost(/*out_changed=*/true, /*in_changed=*/false);
-}
-
-TEST_F(FaultTest, ScreenThatCannotBeCreated) {
-  ASSERT_EQ(::symlink(box_.inbound_his.c_str(), (dir_ / "his-link.ans").c_str()), 0);
-  ASSERT_EQ(::symlink("loop.ans", (dir_ / "loop.ans").c_str()), 0);
-  root_names_ = list_dir(dir_.path());
-  const std::pair<std::string, std::string> cases[] = {
-      {dir_ / "fehlt/out.ans", reason("Verzeichnis nicht gefunden: " + dir_ / "fehlt")},
-      {box_.config + "/out.ans", not_a_directory(box_.config)},  // under a regular file
-      {dir_.path(), kIsDirectory},
-      {box_.inbound_his, kMailerFile},
-      {box_.mailer + "../fd/outbound.his", kMailerFile},  // the same, spelled otherwise
-      {dir_ / "his-link.ans", kMailerFile},              // the same, through a link
-      {dir_ / "loop.ans", reason("Zu viele symbolische Links, vermutlich eine Schleife")},
-      {dir_ / "neu/", reason("Kein Dateiname angegeben")},
-      {"", reason("Kein Dateiname angegeben")},
-  };
-  for (const auto& [screen, why] : cases) {
-    box_.configure("outbound " + screen + "\r\n");
-    testing::ProcessResult r = run();
-    EXPECT_EQ(r.status, 3) << screen;
-    std::string expected = kOpen + box_.outbound_his + "\r\n" + kOpen + screen +
-                           "\r\n!!! Kann Datei " + screen + " nicht \x94" "ffnen\r\n"
-                           "Schlie\xe1" "e: " + box_.outbound_his + "\r\n";
-    EXPECT_EQ(tail(r.out, expected.size()), expected) << screen;
-    EXPECT_EQ(r.err, why) << screen;
-    expect_nothing_lost();
-  }
 }
 
 TEST_F(FaultTest, PermissionDenied) {

@@ -1,10 +1,5 @@
 // The history generator as a shell user meets it: its options, its usage
 // text, and the files it writes or must not write.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,44 +11,14 @@
 namespace brivalto {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing::ProcessResult;
 
-// Runs the built generator in `cwd`, standard input from `input` (a file),
-// standard output and error kept in files outside `cwd`.
+// Runs the built generator in `cwd`, standard input from `input` (a file).
 Outcome run_histgen(const std::vector<std::string>& arguments, const std::string& cwd,
-                    const std::string& input = "/dev/null") {
-  testing::TempDir capture;
-  const std::string out_path = capture / "stdout";
-  const std::string err_path = capture / "stderr";
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    int in = ::open(input.c_str(), O_RDONLY);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(120);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    std::vector<std::string> command = testing::built_program_command(BRIVALTO_HISTGEN_EXE);
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Outcome result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = testing::read_file(out_path);
-  result.err = testing::read_file(err_path);
-  return result;
+                    const std::string& input = "") {
+  std::vector<std::string> command = testing::built_program_command(BRIVALTO_HISTGEN_EXE);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return testing::run_program(command, {.cwd = cwd, .stdin_path = input});
 }
 
 constexpr std::string_view kUsage = "usage: brivalto-histgen";

@@ -58,23 +58,12 @@ std::vector<Call> many_calls(int count) {
   return calls;
 }
 
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 ino_t inode(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// Temporary screen files of `screen_name` in `dir`.
-std::vector<std::string> temporaries(const std::string& dir, const std::string& screen_name) {
-  std::vector<std::string> found;
-  for (const std::string& name : list_dir(dir))
-    if (name.rfind("." + screen_name + ".", 0) == 0 && ends_with(name, ".tmp"))
-      found.push_back(name);
-  return found;
-}
+using testing::temporaries_in;
 
 // A run held up while it writes the outgoing screen, however fast it is.
 // Its standard output is a pipe of one page, filled beforehand so that the run's console lines up
@@ -123,7 +112,7 @@ class HeldRun {
                         const std::vector<std::string>& others = {}, int seconds = 30) {
     auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
-      for (const std::string& name : temporaries(dir, screen_name)) {
+      for (const std::string& name : temporaries_in(dir, screen_name)) {
         bool other = false;
         for (const std::string& o : others) other = other || o == name;
         struct stat st;
@@ -236,21 +225,6 @@ class HostileTest : public ::testing::Test {
   std::vector<std::string> names_;
 };
 
-TEST_F(HostileTest, FifoWithoutReaderCannotBeCreated) {
-  const std::string fifo = dir_ / "out.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  names_ = list_dir(dir_.path());
-  box_.configure("outbound " + fifo + "\r\n", 32767, 32767);
-  // A run waiting for a reader is killed at the bound and fails here.
-  ProcessResult r = RunningTool({"-c", box_.config}, {.cwd = dir_.path()}).wait(20);
-  EXPECT_EQ(r.status, 3);
-  EXPECT_TRUE(ends_with(r.out, kOpen + fifo + "\r\n!!! Kann Datei " + fifo + " nicht \x94" "ffnen\r\n"
-                                   "Schlie\xe1" "e: " + box_.outbound_his + "\r\n"))
-      << r.out;
-  EXPECT_EQ(read_file(box_.inbound_screen), old_in_);
-  EXPECT_EQ(list_dir(dir_.path()), names_);
-}
-
 TEST_F(HostileTest, FifoWithAReaderIsWrittenDirectly) {
   // More than a pipe holds, so the run must wait for its reader now and then.
   make_history_long();
@@ -312,7 +286,7 @@ TEST_F(HostileTest, TerminationSignalRemovesTheTemporaryScreen) {
     EXPECT_TRUE(read_file(box_.inbound_screen) == old_in_) << name;
     EXPECT_EQ(list_dir(dir_.path()), names_) << name;
     // The next signal gets a directory of its own.
-    for (const std::string& left : temporaries(dir_.path(), "out.ans"))
+    for (const std::string& left : temporaries_in(dir_.path(), "out.ans"))
       ::unlink((dir_ / left).c_str());
   }
 }
@@ -362,13 +336,12 @@ TEST_F(HostileTest, LeftoverOfAKilledRunGoesAndALiveRunsFileStays) {
   EXPECT_EQ(inode(dir_ / held), held_inode) << "the killed run removed a live run's file";
 
   // Not files of this screen's naming, or not plain files: no one's leftovers.
-  const std::string suffix = "0123456789abcdef01234567";
-  const std::vector<std::string> plain_decoys = {
-      ".out.ans." + suffix.substr(1) + ".tmp",   ".out.ans.0123456789ABCDEF01234567.tmp",
-      ".out.ans." + suffix + ".tmp~",            "out.ans." + suffix + ".tmp",
-      ".out.ans.x." + suffix + ".tmp",           ".other.ans." + suffix + ".tmp",
-  };
-  for (const std::string& name : plain_decoys) write_file(dir_ / name, "nicht von hier");
+  // Other killed runs' leftovers, with every hex digit, go as well.
+  std::vector<std::string> plain_decoys, more_leftovers;
+  for (const auto& [name, is_leftover, what] : testing::leftover_names("out.ans")) {
+    write_file(dir_ / name, is_leftover ? "halb geschrieben" : "nicht von hier");
+    (is_leftover ? more_leftovers : plain_decoys).push_back(name);
+  }
   const std::string link = ".out.ans.aaaaaaaaaaaaaaaaaaaaaaaa.tmp";
   const std::string fifo = ".out.ans.bbbbbbbbbbbbbbbbbbbbbbbb.tmp";
   const std::string directory = ".out.ans.cccccccccccccccccccccccc.tmp";
@@ -379,6 +352,9 @@ TEST_F(HostileTest, LeftoverOfAKilledRunGoesAndALiveRunsFileStays) {
   ProcessResult later = run_tool({"-c", box_.config}, {.cwd = dir_.path()});
   EXPECT_EQ(later.status, 0);
   EXPECT_FALSE(exists(dir_ / leftover));
+  for (const std::string& name : more_leftovers) {
+    EXPECT_FALSE(exists(dir_ / name)) << name;
+  }
   EXPECT_EQ(inode(dir_ / held), held_inode) << "a live run's file was removed";
   for (const std::string& name : plain_decoys) {
     EXPECT_TRUE(exists(dir_ / name) && read_file(dir_ / name) == "nicht von hier") << name;

@@ -83,7 +83,23 @@ std::string unprivileged_executable() {
 
 }  // namespace
 
-RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
+// The built tool with `arguments`; a run as another user starts the copy
+// everyone can reach.
+static std::vector<std::string> command_of_tool(const std::vector<std::string>& arguments,
+                                                const ProcessOptions& options) {
+  std::vector<std::string> command = built_program_command(
+      options.unprivileged && ::geteuid() == 0 ? unprivileged_executable()
+                                               : std::string(BRIVALTO_EXE));
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options)
+    : RunningProcess(command_of_tool(arguments, options), options) {}
+
+RunningProcess::RunningProcess(const std::vector<std::string>& program_command,
+                               const ProcessOptions& options) {
+  if (program_command.empty()) throw std::runtime_error("no program to start");
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   int terminal = -1;  // the pseudo-terminal's master side, read in place of the pipe
@@ -97,9 +113,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
     terminal_name = ::ptsname(terminal);
   }
   const bool drops_privileges = options.unprivileged && ::geteuid() == 0;
-  std::vector<std::string> command = built_program_command(
-      drops_privileges ? unprivileged_executable() : std::string(BRIVALTO_EXE));
-  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> command = program_command;
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -118,9 +132,11 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
       ::close(slave);
       ::close(terminal);
     }
-    int null_fd = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_fd, STDIN_FILENO);
-    if (null_fd > STDERR_FILENO) ::close(null_fd);
+    int input = ::open(options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(),
+                       O_RDONLY);
+    if (input < 0) ::_exit(123);
+    ::dup2(input, STDIN_FILENO);
+    if (input > STDERR_FILENO) ::close(input);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(120);
     if (options.file_size_limit >= 0) {
       if (options.ignore_sigxfsz) ::signal(SIGXFSZ, SIG_IGN);
@@ -164,16 +180,31 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
   }
 }
 
-RunningTool::~RunningTool() {
-  if (!done_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+RunningProcess::~RunningProcess() {
+  if (!done_ && pid_ > 0) kill();
   if (out_fd_ >= 0) ::close(out_fd_);
   if (err_fd_ >= 0) ::close(err_fd_);
 }
 
-ProcessResult RunningTool::wait(int seconds) {
+// Collects the child's status once it has ended; false while it runs.
+bool RunningProcess::reap(bool block) {
+  while (!reaped_) {
+    pid_t got = ::waitpid(pid_, &raw_status_, block ? 0 : WNOHANG);
+    if (got == pid_) reaped_ = true;
+    else if (got == 0 || errno != EINTR) break;
+  }
+  return reaped_;
+}
+
+bool RunningProcess::running() { return !done_ && !reap(false); }
+
+void RunningProcess::kill() {
+  if (reap(false)) return;
+  ::kill(pid_, SIGKILL);
+  reap(true);
+}
+
+ProcessResult RunningProcess::wait(int seconds) {
   ProcessResult result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   bool timed_out = false;
@@ -214,34 +245,47 @@ ProcessResult RunningTool::wait(int seconds) {
       }
     }
   }
-  int status = 0;
-  if (timed_out) {
-    // Still running (or still holding its output open): a test never hangs.
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
-    done_ = true;
-    result.status = -1;
-    return result;
+  // Still running (or still holding its output open) at the bound: a test
+  // never hangs.
+  while (!timed_out && !reap(false)) {
+    if (std::chrono::steady_clock::now() >= deadline) timed_out = true;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  for (;;) {
-    pid_t got = ::waitpid(pid_, &status, WNOHANG);
-    if (got == pid_) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      done_ = true;
-      result.status = -1;
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  if (timed_out) kill();
   done_ = true;
+  if (timed_out) return result;  // status -1
+  const int status = raw_status_;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
 
 ProcessResult run_tool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
   return RunningTool(arguments, options).wait();
+}
+
+ProcessResult run_program(const std::vector<std::string>& command, const ProcessOptions& options,
+                          int seconds) {
+  return RunningProcess(command, options).wait(seconds);
+}
+
+int run_in_child(const std::function<int()>& body, int seconds) {
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == pid) break;
+    if (got < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace brivalto::testing

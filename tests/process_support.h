@@ -1,9 +1,11 @@
-// Starting the built executable from a test and collecting what it writes.
-// process_support.cc does it with fork and exec, process_support_win32.cc
-// with CreateProcessW.
+// Starting the built executable, or another program, from a test and
+// collecting what it writes. process_support.cc does it with fork and exec,
+// process_support_win32.cc with CreateProcessW; no test starts a process
+// otherwise.
 #ifndef BRIVALTO_TESTS_PROCESS_SUPPORT_H_
 #define BRIVALTO_TESTS_PROCESS_SUPPORT_H_
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,20 +40,27 @@ struct ProcessOptions {
   bool stdout_on_terminal = false;
   // The same for standard error, standard output staying a pipe.
   bool stderr_on_terminal = false;
+  // Standard input from this file instead of the null device.
+  std::string stdin_path = "";
 };
 
-// The built brivalto, started with `arguments` (standard input from
-// /dev/null), its output collected until it ends.
-class RunningTool {
+// Any program, started with `command` (the program first), standard input
+// from the null device or `stdin_path`, its output collected until it ends.
+class RunningProcess {
  public:
-  RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
-  // Kills a tool still running, so that no test leaves one behind.
-  ~RunningTool();
-  RunningTool(const RunningTool&) = delete;
-  RunningTool& operator=(const RunningTool&) = delete;
+  RunningProcess(const std::vector<std::string>& command, const ProcessOptions& options = {});
+  // Kills a program still running, so that no test leaves one behind.
+  ~RunningProcess();
+  RunningProcess(const RunningProcess&) = delete;
+  RunningProcess& operator=(const RunningProcess&) = delete;
 
   int pid() const { return pid_; }
-  // Waits for the end, at most `seconds`; a tool still running then is
+  // Whether it has not ended yet.
+  bool running();
+  // Ends it outright, as SIGKILL or TerminateProcess do, or a power loss;
+  // wait() then gives its status.
+  void kill();
+  // Waits for the end, at most `seconds`; a program still running then is
   // killed and the result's status is -1.
   ProcessResult wait(int seconds = 120);
 
@@ -64,13 +73,32 @@ class RunningTool {
 #else
   int out_fd_ = -1;
   int err_fd_ = -1;
+  bool reaped_ = false;
+  int raw_status_ = 0;  // as waitpid gave it, once reaped
+  bool reap(bool block);
 #endif
   bool done_ = false;
+};
+
+// The built brivalto, started with `arguments`.
+class RunningTool : public RunningProcess {
+ public:
+  RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
 };
 
 // Runs the built brivalto to its end.
 ProcessResult run_tool(const std::vector<std::string>& arguments,
                        const ProcessOptions& options = {});
+// Runs any program to its end, at most `seconds`.
+ProcessResult run_program(const std::vector<std::string>& command,
+                          const ProcessOptions& options = {}, int seconds = 120);
+
+#ifndef _WIN32
+// Runs `body` in a child of this process, without exec: its status is what
+// `body` returned, 128 + signal, or -1 when it did not end within `seconds`
+// (it is killed then). `body` must not use GoogleTest's assertions.
+int run_in_child(const std::function<int()>& body, int seconds = 60);
+#endif
 
 // The command that starts the built tool: the executable, behind an
 // emulator where the build has one.
@@ -78,7 +106,8 @@ std::vector<std::string> tool_command();
 // Whether users other than the owner can reach `path`: every folder on the
 // way lets others pass. A run as user nobody needs it for its files.
 bool reachable_by_others(const std::string& path);
-// The same for another program of the build.
+// The same for another program of the build: a path on POSIX, a file name
+// beside the test program on Windows.
 std::vector<std::string> built_program_command(const std::string& program);
 
 }  // namespace brivalto::testing

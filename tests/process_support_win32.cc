@@ -1,4 +1,4 @@
-// Starting the built brivalto.exe with CreateProcessW.
+// Starting the built brivalto.exe, or another program, with CreateProcessW.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -107,9 +107,8 @@ bool drain(void*& pipe, std::string& sink) {
 
 }  // namespace
 
-std::vector<std::string> tool_command() {
-  // BRIVALTO_EXE names the executable, which the build puts beside the
-  // test programs.
+std::vector<std::string> built_program_command(const std::string& program) {
+  // The build puts its programs beside the test programs.
   std::wstring module(MAX_PATH, L'\0');
   DWORD n = ::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
   module.resize(n);
@@ -119,14 +118,26 @@ std::vector<std::string> tool_command() {
   std::string directory(static_cast<std::size_t>(size), '\0');
   ::WideCharToMultiByte(CP_ACP, 0, module.data(), static_cast<int>(module.size()), directory.data(),
                         size, nullptr, nullptr);
-  return {directory + BRIVALTO_EXE};
+  return {directory + program};
 }
 
-RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
-  if (options.file_size_limit >= 0)
-    throw std::runtime_error("Windows has no file-size limit for a process");
+// BRIVALTO_EXE names the executable.
+std::vector<std::string> tool_command() { return built_program_command(BRIVALTO_EXE); }
+
+static std::vector<std::string> command_of_tool(const std::vector<std::string>& arguments) {
   std::vector<std::string> command = tool_command();
   command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options)
+    : RunningProcess(command_of_tool(arguments), options) {}
+
+RunningProcess::RunningProcess(const std::vector<std::string>& command,
+                               const ProcessOptions& options) {
+  if (command.empty()) throw std::runtime_error("no program to start");
+  if (options.file_size_limit >= 0)
+    throw std::runtime_error("Windows has no file-size limit for a process");
   std::wstring command_line;
   for (const std::string& word : command) {
     if (!command_line.empty()) command_line += L' ';
@@ -140,8 +151,13 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
     throw std::runtime_error("CreatePipe failed");
   ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
   ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-  HANDLE null_input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const std::wstring input = options.stdin_path.empty() ? L"NUL" : widen(options.stdin_path);
+  HANDLE null_input = ::CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     &inherited, OPEN_EXISTING, 0, nullptr);
+  if (null_input == INVALID_HANDLE_VALUE && !options.stdin_path.empty()) {
+    for (HANDLE pipe : {out_read, out_write, err_read, err_write}) ::CloseHandle(pipe);
+    throw std::runtime_error("cannot open " + options.stdin_path);
+  }
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
@@ -174,17 +190,25 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const Proces
   if (options.close_stdout) close_handle(out_);
 }
 
-RunningTool::~RunningTool() {
-  if (!done_ && process_ != nullptr) {
-    ::TerminateProcess(static_cast<HANDLE>(process_), 255);
-    ::WaitForSingleObject(static_cast<HANDLE>(process_), INFINITE);
-  }
+RunningProcess::~RunningProcess() {
+  if (!done_) kill();
   close_handle(process_);
   close_handle(out_);
   close_handle(err_);
 }
 
-ProcessResult RunningTool::wait(int seconds) {
+bool RunningProcess::running() {
+  return process_ != nullptr &&
+         ::WaitForSingleObject(static_cast<HANDLE>(process_), 0) == WAIT_TIMEOUT;
+}
+
+void RunningProcess::kill() {
+  if (!running()) return;
+  ::TerminateProcess(static_cast<HANDLE>(process_), 255);
+  ::WaitForSingleObject(static_cast<HANDLE>(process_), INFINITE);
+}
+
+ProcessResult RunningProcess::wait(int seconds) {
   ProcessResult result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   HANDLE process = static_cast<HANDLE>(process_);
@@ -219,6 +243,11 @@ ProcessResult RunningTool::wait(int seconds) {
 
 ProcessResult run_tool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
   return RunningTool(arguments, options).wait();
+}
+
+ProcessResult run_program(const std::vector<std::string>& command, const ProcessOptions& options,
+                          int seconds) {
+  return RunningProcess(command, options).wait(seconds);
 }
 
 }  // namespace brivalto::testing

@@ -1,4 +1,17 @@
 // The built executable, run as a script would run it.
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -272,6 +285,86 @@ TEST(Process, HistoryFileMissingOrADirectory) {
     EXPECT_EQ(testing::read_file(box.outbound_screen), out_screen);
     EXPECT_EQ(testing::read_file(box.inbound_screen), in_screen);
     EXPECT_EQ(testing::list_dir(dir.path()), names);
+  }
+}
+
+// A screen that cannot be created or must not be written ends the run with
+// status 3, the screen named on standard output and the reason on standard
+// error. Nothing is lost: the old screens and the mailer's files stay as
+// they were (not even written again), and nothing is left beside them.
+TEST(Process, ScreenThatCannotBeCreated) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  testing::write_file(box.inbound_his, encode_calls(testing::sample_calls(40)));
+  ASSERT_EQ(run_tool({"-c", box.config}, {.cwd = dir.path()}).status, 0);
+  const auto reason = [](const std::string& words) { return "   Grund: " + words + "\r\n"; };
+  const std::string mailer_file =
+      reason("Das ist eine History-Datei des Mailers, sie wird nie beschrieben");
+  const std::string no_name = reason("Kein Dateiname angegeben");
+  struct Case {
+    std::string screen;
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {dir / "fehlt/out.ans", reason("Verzeichnis nicht gefunden: " + dir / "fehlt")},
+      {box.config + "/out.ans",  // under a regular file
+       reason("Ein Teil des Pfads ist eine Datei, kein Verzeichnis: " + box.config)},
+      {dir.path(), reason("Das ist ein Verzeichnis, keine Datei")},
+      {box.inbound_his, mailer_file},
+      {box.mailer + "../fd/outbound.his", mailer_file},  // the same, spelled otherwise
+      {dir / "neu/", no_name},
+      {"", no_name},
+  };
+  const std::string fifo_without_reader =
+      reason("Named Pipe (FIFO), aus der gerade kein Programm liest");
+#ifdef _WIN32
+  // Letter case and separators of the mailer's file, as Windows takes them.
+  std::string spelled = box.inbound_his;
+  std::replace(spelled.begin(), spelled.end(), '/', '\\');
+  std::transform(spelled.begin(), spelled.end(), spelled.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  cases.push_back({spelled, mailer_file});
+  // A named pipe without a server.
+  cases.push_back({"\\\\.\\pipe\\brivalto-test-none-" + std::to_string(::GetCurrentProcessId()),
+                   fifo_without_reader});
+#else
+  ASSERT_EQ(::symlink(box.inbound_his.c_str(), (dir / "his-link.ans").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.ans", (dir / "loop.ans").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "out.fifo").c_str(), 0644), 0);
+  const std::vector<Case> posix = {
+      {dir / "his-link.ans", mailer_file},  // the mailer's file through a link
+      {dir / "loop.ans", reason("Zu viele symbolische Links, vermutlich eine Schleife")},
+      // A FIFO nobody reads: refused at once, not waited on.
+      {dir / "out.fifo", fifo_without_reader},
+  };
+  cases.insert(cases.end(), posix.begin(), posix.end());
+#endif
+  const std::vector<std::string> names = testing::list_dir(dir.path());
+  const std::vector<std::string> mailer_names = testing::list_dir(box.mailer);
+  std::vector<std::pair<std::string, std::string>> kept;  // path, content
+  for (const std::string& path :
+       {box.outbound_screen, box.inbound_screen, box.outbound_his, box.inbound_his})
+    kept.emplace_back(path, testing::read_file(path));
+  const unsigned long long out_identity = testing::file_identity(box.outbound_screen);
+  const unsigned long long in_identity = testing::file_identity(box.inbound_screen);
+  const std::string open = "      \x99" "ffne:    ";
+  for (const Case& c : cases) {
+    box.configure("outbound " + c.screen + "\r\n");
+    // Bounded: a run waiting for a pipe's reader is killed and fails here.
+    testing::ProcessResult r = testing::RunningTool({"-c", box.config}, {.cwd = dir.path()}).wait(60);
+    EXPECT_EQ(r.status, 3) << c.screen;
+    const std::string expected = open + box.outbound_his + "\r\n" + open + c.screen +
+                                 "\r\n!!! Kann Datei " + c.screen + " nicht \x94" "ffnen\r\n"
+                                 "Schlie\xe1" "e: " + box.outbound_his + "\r\n";
+    EXPECT_TRUE(r.out.ends_with(expected)) << c.screen << "\n" << r.out;
+    EXPECT_EQ(r.err, c.why) << c.screen;
+    for (const auto& [path, content] : kept) {
+      EXPECT_TRUE(testing::read_file(path) == content) << c.screen << ": " << path;
+    }
+    EXPECT_EQ(testing::file_identity(box.outbound_screen), out_identity) << c.screen;
+    EXPECT_EQ(testing::file_identity(box.inbound_screen), in_identity) << c.screen;
+    EXPECT_EQ(testing::list_dir(dir.path()), names) << c.screen;
+    EXPECT_EQ(testing::list_dir(box.mailer), mailer_names) << c.screen;
   }
 }
 

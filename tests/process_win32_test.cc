@@ -1,5 +1,6 @@
-// brivalto.exe started as a mailer's event would start it, with the faults
-// that a Windows mailbox meets.
+// brivalto.exe started as a mailer's event would start it, with what only
+// Windows has: the command line in wide characters. The rules that hold on
+// every system are in process_test.cc.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -8,7 +9,6 @@
 #endif
 #include <windows.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,8 +22,6 @@
 namespace brivalto {
 namespace {
 
-using testing::list_dir;
-using testing::read_file;
 using testing::run_tool;
 
 // A configuration named with letters beyond ASCII, typed in a console or
@@ -76,26 +74,6 @@ TEST(ProcessWin32, ConfigurationNamedBeyondAsciiIsFoundAndEchoedInOemBytes) {
       EXPECT_FALSE(testing::exists(box.outbound_screen)) << c.echoed;
     }
   }
-}
-
-// The screen names a history file in another spelling: other letter case
-// and separators. The mailer's file must stay as it is.
-TEST(ProcessWin32, ScreenSpelledAsAMailerFileIsNotWritten) {
-  testing::TempDir dir;
-  testing::Mailbox box(dir);
-  std::string spelled = box.inbound_his;
-  std::replace(spelled.begin(), spelled.end(), '/', '\\');
-  std::transform(spelled.begin(), spelled.end(), spelled.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-  box.outbound_screen = spelled;
-  box.configure();
-  const std::string before = read_file(box.inbound_his);
-  testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir.path()});
-  EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.out.find("!!! Kann Datei " + spelled + " nicht \x94" "ffnen\r\n"), std::string::npos)
-      << r.out;
-  EXPECT_EQ(read_file(box.inbound_his), before);
-  EXPECT_EQ(list_dir(box.mailer), (std::vector<std::string>{"inbound.his", "outbound.his"}));
 }
 
 }  // namespace

@@ -1,9 +1,22 @@
 #include "support.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -53,6 +66,22 @@ std::string read_file(const std::string& path) {
 bool exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+unsigned long long file_identity(const std::string& path) {
+#ifdef _WIN32
+  HANDLE h = ::CreateFileW(std::filesystem::path(path).wstring().c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const bool ok = ::GetFileInformationByHandle(h, &info);
+  ::CloseHandle(h);
+  return ok ? (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow : 0;
+#else
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
+#endif
 }
 
 std::vector<std::string> list_dir(const std::string& path) {
@@ -113,6 +142,49 @@ std::vector<Call> sample_calls(int count) {
     calls.push_back(c);
   }
   return calls;
+}
+
+std::string temporary_name(const std::string& screen, const std::string& hex) {
+  return "." + screen + "." + hex + ".tmp";
+}
+
+bool is_temporary_name(const std::string& name, const std::string& screen) {
+  const std::string prefix = "." + screen + ".";
+  static const std::regex suffix("[0-9a-f]{24}\\.tmp");
+  return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+         std::regex_match(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                          suffix);
+}
+
+std::vector<std::string> temporaries_in(const std::string& directory, const std::string& screen) {
+  std::vector<std::string> found;
+  std::error_code not_told;
+  for (const std::string& name : list_dir(directory))
+    if (is_temporary_name(name, screen) &&
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(directory + "/" + name,
+                                                                         not_told)))
+      found.push_back(name);
+  return found;
+}
+
+std::vector<LeftoverName> leftover_names(const std::string& screen) {
+  const std::string hex = "0123456789abcdef01234567";
+  return {
+      {temporary_name(screen, hex), true, "digits 0 to 7"},
+      {temporary_name(screen, "fedcba9876543210aaaaaaaa"), true, "digits 8 to f"},
+      {temporary_name(screen, hex.substr(1)), false, "a digit short"},
+      {temporary_name(screen, hex + "8"), false, "a digit more"},
+      // Not a leftover's name in other letter case, which names the same
+      // file where names compare so.
+      {temporary_name(screen, "ABCDEF0123456789ABCDEF01"), false, "capital digits"},
+      {temporary_name(screen, "0123456789abcdefg1234567"), false, "not a digit"},
+      {temporary_name(screen, hex) + "2", false, "another ending"},
+      {temporary_name(screen, hex) + "~", false, "a backup's ending"},
+      {"." + screen + "." + hex, false, "no ending"},
+      {screen + "." + hex + ".tmp", false, "no dot in front"},
+      {temporary_name("x" + screen, hex), false, "another screen's"},
+      {temporary_name(screen + ".x", hex), false, "the screen " + screen + ".x's"},
+  };
 }
 
 }  // namespace brivalto::testing

@@ -29,6 +29,9 @@ class TempDir {
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 bool exists(const std::string& path);
+// The file's identity on its volume (inode, file index), which a rename
+// keeps and a new file has its own of; 0 when there is no such file.
+unsigned long long file_identity(const std::string& path);
 // Names in a directory, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string& path);
 
@@ -57,6 +60,22 @@ bool replace(const std::string& path, const std::string& content,
 
 // A few calls; the first is the record the tool passes over.
 std::vector<Call> sample_calls(int count);
+
+// The temporary file a run writes a screen named `screen` into, beside it:
+// ".<screen>.<24 lowercase hex digits>.tmp". `hex` is 24 digits.
+std::string temporary_name(const std::string& screen, const std::string& hex);
+bool is_temporary_name(const std::string& name, const std::string& screen);
+// The regular files in `directory` named as temporary files of `screen`.
+std::vector<std::string> temporaries_in(const std::string& directory, const std::string& screen);
+
+// Names beside the screen `screen` that a later run either removes as a
+// killed run's leftover (every hex digit among them) or leaves alone.
+struct LeftoverName {
+  std::string name;
+  bool leftover;
+  std::string what;
+};
+std::vector<LeftoverName> leftover_names(const std::string& screen);
 
 }  // namespace brivalto::testing
 

@@ -14,7 +14,6 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "gtest/gtest.h"
 #include "platform/platform.h"
 #include "platform/replacing_file.h"
+#include "process_support.h"
 #include "support.h"
 
 namespace brivalto::platform {
@@ -78,58 +78,18 @@ class Holder {
   std::thread releaser_;
 };
 
-// A program of the build, which lies beside this test program.
-std::wstring built_program(const wchar_t* name) {
-  std::wstring module(MAX_PATH, L'\0');
-  module.resize(::GetModuleFileNameW(nullptr, module.data(), MAX_PATH));
-  return module.substr(0, module.find_last_of(L"\\/") + 1) + name;
+// The interrupted_win32 program on `screen`: "hold" writes it and holds its
+// temporary file until it is killed, as a run killed outright
+// (TerminateProcess, a power loss) is; "c" and "break" interrupt it.
+std::vector<std::string> interrupted_command(const std::string& screen, const char* how) {
+  std::vector<std::string> command =
+      brivalto::testing::built_program_command("brivalto_interrupted_win32.exe");
+  command.insert(command.end(), {screen, how});
+  return command;
 }
 
-// The interrupted_win32 program, writing a screen in another process and
-// holding its temporary file until it is killed, as a run killed outright
-// (TerminateProcess, a power loss) is. Killed at the latest when it goes.
-class WritingProcess {
- public:
-  explicit WritingProcess(const std::string& screen) {
-    const std::wstring child = built_program(L"brivalto_interrupted_win32.exe");
-    std::wstring command = L"\"" + child + L"\" \"" + wide(screen) + L"\" hold";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    started_ = ::CreateProcessW(child.c_str(), command.data(), nullptr, nullptr, FALSE,
-                                CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-    EXPECT_TRUE(started_) << ::GetLastError();
-    if (!started_) return;
-    ::CloseHandle(process.hThread);
-    process_ = process.hProcess;
-  }
-  ~WritingProcess() {
-    kill();
-    if (started_) ::CloseHandle(process_);
-  }
-  WritingProcess(const WritingProcess&) = delete;
-  WritingProcess& operator=(const WritingProcess&) = delete;
-
-  bool running() const { return started_ && ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-  void kill() {
-    if (!running()) return;
-    ::TerminateProcess(process_, 255);
-    ::WaitForSingleObject(process_, 30000);
-  }
-
- private:
-  bool started_ = false;
-  HANDLE process_ = nullptr;
-};
-
-// Names of temporary files of the screen s.ans in `directory`.
 std::vector<std::string> temporaries_of_s_ans(const std::string& directory) {
-  std::vector<std::string> found;
-  for (const std::string& name : list_dir(directory))
-    if (std::regex_match(name, std::regex(R"(\.s\.ans\.[0-9a-f]{24}\.tmp)")) &&
-        std::filesystem::is_regular_file(directory + "/" + name))
-      found.push_back(name);
-  return found;
+  return brivalto::testing::temporaries_in(directory, "s.ans");
 }
 
 TEST(ReplacingFileWin32, TemporaryIsHiddenExclusiveAndBesideTheScreen) {
@@ -140,7 +100,7 @@ TEST(ReplacingFileWin32, TemporaryIsHiddenExclusiveAndBesideTheScreen) {
   std::vector<std::string> names = list_dir(dir.path());
   ASSERT_EQ(names.size(), 2u);
   ASSERT_EQ(names[1], "s.ans");
-  EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\.s\.ans\.[0-9a-f]{24}\.tmp)"))) << names[0];
+  EXPECT_TRUE(brivalto::testing::is_temporary_name(names[0], "s.ans")) << names[0];
   const std::string temp = dir / names[0];
   EXPECT_TRUE(attributes_of(temp) & FILE_ATTRIBUTE_HIDDEN);
   // Nobody else can open it while it is being written.
@@ -282,7 +242,7 @@ TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
   const std::string screen = dir / "s.ans";
   write_file(screen, "alt");
 
-  WritingProcess other_process(screen);
+  brivalto::testing::RunningProcess other_process(interrupted_command(screen, "hold"));
   std::vector<std::string> temporaries;
   for (int waited_ms = 0; temporaries.empty() && waited_ms < 30000; waited_ms += 10) {
     ASSERT_TRUE(other_process.running()) << "the writing process ended early";
@@ -299,7 +259,8 @@ TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
   const std::string of_live = temporaries[0] == of_other_process ? temporaries[1] : temporaries[0];
 
   // As a killed run leaves it: written in part, hidden, held by nobody.
-  const std::string leftover = ".s.ans.0123456789abcdef01234567.tmp";
+  const std::string leftover =
+      brivalto::testing::temporary_name("s.ans", "0123456789abcdef01234567");
   write_file(dir / leftover, "halb geschrieben");
   ASSERT_TRUE(::SetFileAttributesW(wide(dir / leftover).c_str(), FILE_ATTRIBUTE_HIDDEN));
   {
@@ -431,25 +392,14 @@ TEST(PlatformWin32, TodayIsTheLocalCalendarDate) {
 // Ctrl-C and Ctrl-Break end the process; the screen being written must
 // leave no temporary file behind, and the old screen stays.
 TEST(PlatformWin32, InterruptLeavesNoTemporaryFile) {
-  const std::wstring child = built_program(L"brivalto_interrupted_win32.exe");
   for (const char* event : {"c", "break"}) {
     TempDir dir;
     write_file(dir / "s.ans", "alt");
-    std::wstring command = L"\"" + child + L"\" \"" + wide(dir / "s.ans") + L"\" " +
-                           std::filesystem::path(event).wstring();
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
     // A console of its own without a window: the event reaches it alone.
-    ASSERT_TRUE(::CreateProcessW(child.c_str(), command.data(), nullptr, nullptr, FALSE,
-                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
-    DWORD waited = ::WaitForSingleObject(process.hProcess, 30000);
-    if (waited != WAIT_OBJECT_0) ::TerminateProcess(process.hProcess, 255);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << event;
+    const brivalto::testing::ProcessResult r =
+        brivalto::testing::run_program(interrupted_command(dir / "s.ans", event), {}, 30);
+    ASSERT_NE(r.status, -1) << event << ": the process lived on";
+    const DWORD code = static_cast<DWORD>(r.status);
     if (code == 96) {
       // Wine sends no Ctrl-Break to a console; Windows does.
       std::cout << "Ctrl-" << event << " cannot be sent here\n";

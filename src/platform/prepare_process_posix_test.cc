@@ -1,11 +1,11 @@
 // What the process prepares before the run: closed standard streams.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
+#include "process_support.h"
 
 namespace brivalto::platform {
 namespace {
@@ -13,22 +13,18 @@ namespace {
 // In a child: whether each of the descriptors 0, 1 and 2 is open on the
 // null device after prepare_process(), with those in `closed` closed first.
 bool null_device_in_place_of(std::initializer_list<int> closed) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    for (int fd : closed) ::close(fd);
-    prepare_process();
-    struct stat null_device;
-    if (::stat("/dev/null", &null_device) != 0) ::_exit(2);
-    for (int fd : closed) {
-      struct stat st;
-      if (::fstat(fd, &st) != 0 || st.st_rdev != null_device.st_rdev || !S_ISCHR(st.st_mode))
-        ::_exit(1);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  return testing::run_in_child([&] {
+           for (int fd : closed) ::close(fd);
+           prepare_process();
+           struct stat null_device;
+           if (::stat("/dev/null", &null_device) != 0) return 2;
+           for (int fd : closed) {
+             struct stat st;
+             if (::fstat(fd, &st) != 0 || st.st_rdev != null_device.st_rdev || !S_ISCHR(st.st_mode))
+               return 1;
+           }
+           return 0;
+         }) == 0;
 }
 
 TEST(PrepareProcess, ClosedStandardDescriptorsGetTheNullDevice) {

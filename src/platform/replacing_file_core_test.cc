@@ -1,10 +1,12 @@
 // The replacing core against a file system that fails on request.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fake_file_system.h"
 #include "gtest/gtest.h"
 #include "platform/replacing_file.h"
+#include "support.h"
 
 namespace brivalto::platform {
 namespace {
@@ -157,20 +159,18 @@ TEST(ReplacingFileCore, CollidingTemporaryNamesAreTriedAgain) {
 
 TEST(ReplacingFileCore, LeftoversOfKilledRunsGoWhateverTheirHexDigits) {
   Box box;
-  std::vector<std::string> kept = {
-      ".out.ans.0123456789abcdef0123456.tmp",     // 23 digits
-      ".out.ans.0123456789ABCDEF01234567.tmp",    // capitals
-      ".out.ans.0123456789abcdef0123456g.tmp",    // not hex
-      ".out.ans.0123456789abcdef01234567.tmpx",   // other ending
-      ".in.ans.0123456789abcdef01234567.tmp",     // another screen's
-      "out.ans.0123456789abcdef01234567.tmp",     // not hidden
-      ".out.ans.ffffffffffffffffffff0000.tmp",    // a live run's, claimed
-  };
-  for (const std::string& name : kept) box.fs.add_file("/box/" + name, "");
-  box.fs.claim("/box/.out.ans.ffffffffffffffffffff0000.tmp");
-  const std::string digits = "0123456789abcdef";
-  for (char d : digits) box.fs.add_file("/box/.out.ans." + std::string(24, d) + ".tmp", "");
-  box.fs.add_file("/box/.out.ans.fedcba9876543210fedcba98.tmp", "");
+  std::vector<std::string> kept;
+  for (const auto& [name, leftover, what] : testing::leftover_names("out.ans")) {
+    box.fs.add_file("/box/" + name, "");
+    if (!leftover) kept.push_back(name);
+  }
+  // A live run's, claimed.
+  const std::string live = testing::temporary_name("out.ans", "ffffffffffffffffffff0000");
+  box.fs.add_file("/box/" + live, "");
+  box.fs.claim("/box/" + live);
+  kept.push_back(live);
+  for (char d : std::string("0123456789abcdef"))
+    box.fs.add_file("/box/" + testing::temporary_name("out.ans", std::string(24, d)), "");
   ASSERT_TRUE(box.write("neu"));
   kept.push_back("out.ans");
   std::sort(kept.begin(), kept.end());

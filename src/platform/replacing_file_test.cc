@@ -13,9 +13,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -30,6 +28,7 @@
 #include "gtest/gtest.h"
 #include "platform/platform.h"
 #include "platform/replacing_file.h"
+#include "process_support.h"
 #include "support.h"
 
 namespace brivalto::platform {
@@ -78,15 +77,10 @@ bool as_ordinary_user(const std::function<bool()>& check) {
 #ifdef _WIN32
   return check();
 #else
-  pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    ::_exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return brivalto::testing::run_in_child([&] {
+           if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+           return check() ? 0 : 1;
+         }) == 0;
 #endif
 }
 
@@ -169,7 +163,8 @@ TEST(ReplacingFile, NamesAreTakenAsTheSystemTakesThem) {
     TempDir dir;
     const std::string& expected = kWindows ? c.windows : c.posix;
     // A killed run's leftover of the file the name makes: the same screen.
-    const std::string leftover = "." + expected + ".0123456789abcdef01234567.tmp";
+    const std::string leftover =
+        brivalto::testing::temporary_name(expected, "0123456789abcdef01234567");
     if (!expected.empty()) write_file(dir / leftover, "halb");
     for (const char* content : {"eins", "zwei"}) {
       ReplacingFile file;
@@ -363,22 +358,17 @@ Failure open_without_reader(const std::string& pipe) {
   ReplacingFile file;
   return file.open(pipe, {}) ? Failure::kNone : file.failure().why;
 #else
-  pid_t child = ::fork();
-  if (child < 0) return Failure::kOther;
-  if (child == 0) {
-    ReplacingFile file;
-    ::_exit(file.open(pipe, {}) ? 100 : static_cast<int>(file.failure().why));
-  }
-  int status = -1;
-  for (int waited = 0; waited < 3000 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
-    ::usleep(10000);
-  if (!WIFEXITED(status)) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
+  const int status = brivalto::testing::run_in_child(
+      [&] {
+        ReplacingFile file;
+        return file.open(pipe, {}) ? 100 : static_cast<int>(file.failure().why);
+      },
+      30);
+  if (status < 0) {
     ADD_FAILURE() << "opening a pipe without a reader waits for one";
     return Failure::kNone;
   }
-  return WEXITSTATUS(status) == 100 ? Failure::kNone : static_cast<Failure>(WEXITSTATUS(status));
+  return status == 100 ? Failure::kNone : static_cast<Failure>(status);
 #endif
 }
 
@@ -418,20 +408,9 @@ TEST(ReplacingFile, LeftoversOfKilledRunsGoAndOthersStay) {
   const std::vector<std::string> of_live = list_dir(dir.path());
   ASSERT_EQ(of_live.size(), 2u);
 
-  // Between them, the leftovers hold every hex digit.
-  std::vector<std::string> leftovers = {".s.ans.0123456789abcdef01234567.tmp",
-                                        ".s.ans.fedcba9876543210aaaaaaaa.tmp"};
-  std::vector<std::string> lookalikes = {
-      ".s.ans.0123456789abcdef0123456.tmp",    // a digit short
-      ".s.ans.0123456789abcdef012345678.tmp",  // a digit more
-      ".s.ans.ABCDEF0123456789ABCDEF01.tmp",   // capital digits
-      ".s.ans.0123456789abcdefg1234567.tmp",   // not a digit
-      ".s.ans.0123456789abcdef01234567.tmp2",
-      ".s.ans.0123456789abcdef01234567",
-      "s.ans.0123456789abcdef01234567.tmp",     // no dot in front
-      ".t.ans.0123456789abcdef01234567.tmp",    // another screen's
-      ".s.ans.s.0123456789abcdef01234567.tmp",  // the screen "s.ans.s"'s
-  };
+  std::vector<std::string> leftovers, lookalikes;
+  for (const auto& [name, leftover, what] : brivalto::testing::leftover_names("s.ans"))
+    (leftover ? leftovers : lookalikes).push_back(name);
   // Names in other letter case name the same screen where names compare so.
   const std::string other_case = ".S.Ans.00112233445566778899aabb.tmp";
   (kWindows ? leftovers : lookalikes).push_back(other_case);
