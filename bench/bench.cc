@@ -187,6 +187,11 @@ int main(int argc, char** argv) {
                 floor * 1000.0, tool / floor, rss, tool / base_time, rss / base_rss);
   }
   std::printf("(%d runs of each; time x and memory x relative to the first line)\n", runs);
+  // A child's peak counts the memory of the process it was started from,
+  // so no figure above can read below this one.
+  struct rusage self {};
+  getrusage(RUSAGE_SELF, &self);
+  std::printf("(peak RSS reads at least the benchmark's own, %ld KiB)\n", self.ru_maxrss);
   fs::remove_all(root);
   return 0;
 }

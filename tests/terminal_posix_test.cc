@@ -107,5 +107,41 @@ TEST(Terminal, LocaleVariablesDecideTheEncoding) {
   }
 }
 
+// Each stream is judged by its own terminal: with a UTF-8 locale, the one
+// on a terminal gets UTF-8 and the one redirected code page 437, whichever
+// of the two it is. An out-of-range period writes a hint with an "\xe1"
+// on standard error and the echo with a "\x81" on standard output.
+TEST(Terminal, EachStreamIsEncodedForItsOwnTerminal) {
+  struct Case {
+    const char* what;
+    bool out_terminal, err_terminal;
+  };
+  const Case cases[] = {
+      {"standard output alone on a terminal", true, false},
+      {"standard error alone on a terminal", false, true},
+      {"neither on a terminal", false, false},
+  };
+  const std::string out_cp437 = " Tage zur\x81" "ck\r\n";
+  const std::string out_utf8 = " Tage zur\xC3\xBC" "ck\r\n";
+  const std::string err_cp437 = "Die Zahl liegt au\xe1" "erhalb";
+  const std::string err_utf8 = "Die Zahl liegt au\xC3\x9F" "erhalb";
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  box.configure("zeitraum 99999\r\n");
+  for (const Case& c : cases) {
+    testing::ProcessOptions options;
+    options.cwd = dir.path();
+    options.stdout_on_terminal = c.out_terminal;
+    options.stderr_on_terminal = c.err_terminal;
+    options.environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}};
+    testing::ProcessResult run = testing::RunningTool({"-c", box.config}, options).wait(60);
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_NE(run.out.find(c.out_terminal ? out_utf8 : out_cp437), std::string::npos)
+        << c.what << ": " << run.out;
+    EXPECT_NE(run.err.find(c.err_terminal ? err_utf8 : err_cp437), std::string::npos)
+        << c.what << ": " << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace brivalto

@@ -33,5 +33,41 @@ TEST(Keywords, ListAndMissingOrder) {
     EXPECT_EQ(keyword.missing.empty(), keyword.missing_rank < 0) << keyword.name;
 }
 
+// A to Z fold onto a to z, both ends of the alphabet included; the
+// characters just outside either range ('@' and '[' round A to Z, '`' and
+// '{' round a to z) fold onto nothing.
+TEST(Keywords, LettersFoldOverTheWholeAlphabet) {
+  struct Case {
+    std::string word;
+    const char* found;  // the keyword's name, or null
+  };
+  const Case cases[] = {
+      {"PFAD", "pfad"},         {"pfaD", "pfad"},         {"Pfad", "pfad"},
+      {"pfAd", "pfad"},         {"ZEITRAUM", "zeitraum"}, {"Zeitraum", "zeitraum"},
+      {"zeitrAum", "zeitraum"}, {"MAXIMAL", "maximal"},   {"maXimal", "maximal"},
+      {"BBS", "bbs"},           {"bBs", "bbs"},           {"iGnOrE", "ignore"},
+      {"OutBound", "outbound"}, {"INBOUND", "inbound"},
+      {"pf@d", nullptr},        {"pf[d", nullptr},        {"pf`d", nullptr},
+      {"pf{d", nullptr},        {"@eitraum", nullptr},    {"[eitraum", nullptr},
+      {"`eitraum", nullptr},    {"{eitraum", nullptr},    {"maxim@l", nullptr},
+      {"maxim`l", nullptr},     {"pfa\x84", nullptr},     {"\x9A" "eitraum", nullptr},
+  };
+  for (const Case& c : cases) {
+    const Keyword* keyword = find_keyword(c.word);
+    if (c.found == nullptr)
+      EXPECT_EQ(keyword, nullptr) << c.word;
+    else
+      EXPECT_TRUE(keyword != nullptr && keyword->name == c.found) << c.word;
+  }
+  // Each letter of each keyword folds on its own, wherever it stands.
+  for (const Keyword& keyword : kKeywords) {
+    for (std::size_t i = 0; i < keyword.name.size(); ++i) {
+      std::string word(keyword.name);
+      word[i] = static_cast<char>(word[i] - 'a' + 'A');
+      EXPECT_EQ(find_keyword(word), &keyword) << word;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brivalto

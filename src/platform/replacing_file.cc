@@ -223,36 +223,40 @@ void ReplacingFile::discard() {
 namespace pending_removals {
 namespace {
 constexpr int kSlots = 8;
+// Which slots hold a path, apart from the paths: a run that writes one
+// screen at a time touches one page of the table, not every slot's.
+bool used[kSlots];
 char paths[kSlots][kPathMax];
 bool closed = false;
 }  // namespace
 
 bool add(std::string_view path) {
   if (closed || path.empty() || path.size() >= kPathMax) return false;
-  for (char* slot : paths) {
-    if (slot[0] != '\0') continue;
-    std::memcpy(slot, path.data(), path.size());
-    slot[path.size()] = '\0';
+  for (int i = 0; i < kSlots; ++i) {
+    if (used[i]) continue;
+    std::memcpy(paths[i], path.data(), path.size());
+    paths[i][path.size()] = '\0';
+    used[i] = true;
     return true;
   }
   return false;
 }
 
 void drop(std::string_view path) {
-  for (char* slot : paths)
-    if (slot[0] != '\0' && path == slot) slot[0] = '\0';
+  for (int i = 0; i < kSlots; ++i)
+    if (used[i] && path == paths[i]) used[i] = false;
 }
 
 void remove_all(void (*remove)(const char* path)) {
   closed = true;
-  for (char* slot : paths) {
-    if (slot[0] != '\0') remove(slot);
-    slot[0] = '\0';
+  for (int i = 0; i < kSlots; ++i) {
+    if (used[i]) remove(paths[i]);
+    used[i] = false;
   }
 }
 
 void reset() {
-  for (char* slot : paths) slot[0] = '\0';
+  for (bool& slot : used) slot = false;
   closed = false;
 }
 }  // namespace pending_removals

@@ -1,107 +1,25 @@
 #include "stats/listing.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "stats/days_back.h"
 
 namespace brivalto {
 
 namespace {
 
-std::uint64_t load(const char* p, std::size_t n) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, p, n);
-  return word;
-}
-
-std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-  std::uint64_t h = (a ^ (b * kMultiplier)) * kMultiplier;
-  return h ^ (h >> 29);
-}
-
-// Addresses are short: a text is taken eight bytes at a time, its last
-// word overlapping the one before where the length is no multiple of eight,
-// so that a hash costs a few multiplications rather than one a byte. The
-// final multiplication spreads every bit into the top ones, which pick the
-// slot.
-std::uint64_t hash_of(std::string_view text) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::uint64_t h;
-  if (n >= 8) {
-    h = load(p + n - 8, 8);
-    for (std::size_t i = 0; i + 8 < n; i += 8) h = mix(h, load(p + i, 8));
-  } else if (n >= 4) {
-    h = mix(load(p, 4), load(p + n - 4, 4));
-  } else {
-    h = mix(n > 0 ? load(p, n) : 0, 0);
-  }
-  return mix(h, n) * 0xD6E8FEB86659FD93u;
+// Both day numbers come from 16-bit fields, so the difference fits.
+std::int32_t days_before(std::int64_t today, const HistoryRecord& call) {
+  return static_cast<std::int32_t>(today - day_number(call.year, call.month, call.day));
 }
 
 }  // namespace
 
 Listing::Listing(const Settings& settings, const Date& today)
-    : ignore_list_(settings.ignore_list),
+    : ignored_(settings.ignore_list),
       period_(settings.period),
-      today_(day_number(today.year, today.month, today.day)) {
-  if (ignore_list_.empty()) return;
-  // Slot bits: at most four slots in five in use keeps the runs of taken
-  // slots short and the table small enough to stay in the cache. Index
-  // bits: enough for the entry count; the rest hold the tag.
-  unsigned slot_bits = 1;
-  while ((std::size_t{1} << slot_bits) / 5 * 4 < ignore_list_.size()) ++slot_bits;
-  index_bits_ = 1;
-  while (index_bits_ < 32 && (std::uint64_t{1} << index_bits_) <= ignore_list_.size())
-    ++index_bits_;
-  slot_shift_ = 64 - slot_bits;
-  slots_.assign(std::size_t{1} << slot_bits, 0);
-  // Eight filter bits an entry: about one address in ten that is on no
-  // entry gets past the filter.
-  const unsigned filter_bits = std::max(slot_bits + 3, 6u);
-  filter_shift_ = 64 - filter_bits;
-  filter_.assign(std::size_t{1} << (filter_bits - 6), 0);
-  const std::size_t mask = slots_.size() - 1;
-  // Equal entries each take a slot; a lookup stops at the first.
-  for (std::size_t i = 0; i < ignore_list_.size(); ++i) {
-    std::uint64_t h = hash_of(ignore_list_[i]);
-    std::uint64_t bit = h >> filter_shift_;
-    filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-    std::size_t at = static_cast<std::size_t>(h >> slot_shift_);
-    while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = tag_of(h) | static_cast<std::uint32_t>(i + 1);
-  }
-}
-
-std::uint32_t Listing::tag_of(std::uint64_t hash) const {
-  // The low bits of the hash: the high ones chose the slot already.
-  return index_bits_ >= 32 ? 0 : static_cast<std::uint32_t>(hash << index_bits_);
-}
-
-bool Listing::ignored(std::string_view address) const {
-  const std::uint64_t h = hash_of(address);
-  const std::uint64_t bit = h >> filter_shift_;
-  if ((filter_[bit >> 6] >> (bit & 63) & 1) == 0) return false;
-  const std::uint32_t tag = tag_of(h);
-  const std::uint32_t index_mask =
-      index_bits_ >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << index_bits_) - 1;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(h >> slot_shift_); slots_[at] != 0;
-       at = (at + 1) & mask) {
-    const std::uint32_t slot = slots_[at];
-    if ((slot & ~index_mask) == tag && ignore_list_[(slot & index_mask) - 1] == address)
-      return true;
-  }
-  return false;
-}
+      today_(day_number(today.year, today.month, today.day)) {}
 
 bool Listing::lists(const HistoryRecord& record, std::string_view address) const {
-  if (!slots_.empty() && ignored(address)) return false;
-  // Both day numbers come from 16-bit fields, so the difference fits.
-  auto back = static_cast<std::int32_t>(today_ - day_number(record.year, record.month, record.day));
-  return back <= period_;
+  return !ignored_.contains(address) && days_before(today_, record) <= period_;
 }
 
 }  // namespace brivalto
