@@ -99,9 +99,10 @@ done:
 
 int main(int argc, char** argv) {
   if (argc < 6 || (argc - 1) % 5 != 0) {
-    fputs("usage: brivalto-floor HISTORY OFFSET LENGTH SCREEN SIZE "
-          "[HISTORY OFFSET LENGTH SCREEN SIZE]...\n",
-          stderr);
+    fputs(
+        "usage: brivalto-floor HISTORY OFFSET LENGTH SCREEN SIZE "
+        "[HISTORY OFFSET LENGTH SCREEN SIZE]...\n",
+        stderr);
     return 2;
   }
   for (int i = 1; i < argc; i += 5) {

@@ -518,36 +518,60 @@ platform::Failure failure_of(oracle::Reason why) {
   using platform::Failure;
   using R = oracle::Reason;
   switch (why) {
-    case R::kNotFound: return Failure::kNotFound;
-    case R::kAccessDenied: return Failure::kAccessDenied;
-    case R::kDirectoryAccessDenied: return Failure::kDirectoryAccessDenied;
-    case R::kIsDirectory: return Failure::kIsDirectory;
-    case R::kNotADirectory: return Failure::kNotADirectory;
-    case R::kNotRegularFile: return Failure::kNotRegularFile;
-    case R::kProtected: return Failure::kProtected;
-    case R::kFifoWithoutReader: return Failure::kFifoWithoutReader;
-    case R::kInUse: return Failure::kInUse;
-    case R::kInvalidName: return Failure::kInvalidName;
-    case R::kDiskFull: return Failure::kDiskFull;
-    case R::kFileTooLarge: return Failure::kFileTooLarge;
-    case R::kReadOnlyFileSystem: return Failure::kReadOnlyFileSystem;
-    case R::kIoError: return Failure::kIoError;
-    case R::kNameTooLong: return Failure::kNameTooLong;
-    case R::kLinkLoop: return Failure::kLinkLoop;
-    case R::kNoName: return Failure::kNoName;
-    case R::kExists: return Failure::kExists;
-    case R::kOther: return Failure::kOther;
+    case R::kNotFound:
+      return Failure::kNotFound;
+    case R::kAccessDenied:
+      return Failure::kAccessDenied;
+    case R::kDirectoryAccessDenied:
+      return Failure::kDirectoryAccessDenied;
+    case R::kIsDirectory:
+      return Failure::kIsDirectory;
+    case R::kNotADirectory:
+      return Failure::kNotADirectory;
+    case R::kNotRegularFile:
+      return Failure::kNotRegularFile;
+    case R::kProtected:
+      return Failure::kProtected;
+    case R::kFifoWithoutReader:
+      return Failure::kFifoWithoutReader;
+    case R::kInUse:
+      return Failure::kInUse;
+    case R::kInvalidName:
+      return Failure::kInvalidName;
+    case R::kDiskFull:
+      return Failure::kDiskFull;
+    case R::kFileTooLarge:
+      return Failure::kFileTooLarge;
+    case R::kReadOnlyFileSystem:
+      return Failure::kReadOnlyFileSystem;
+    case R::kIoError:
+      return Failure::kIoError;
+    case R::kNameTooLong:
+      return Failure::kNameTooLong;
+    case R::kLinkLoop:
+      return Failure::kLinkLoop;
+    case R::kNoName:
+      return Failure::kNoName;
+    case R::kExists:
+      return Failure::kExists;
+    case R::kOther:
+      return Failure::kOther;
   }
   return Failure::kOther;
 }
 
 Step step_of(Fault::Kind kind) {
   switch (kind) {
-    case Fault::kCreate: return Step::kCreate;
-    case Fault::kWrite: return Step::kWrite;
-    case Fault::kSync: return Step::kSync;
-    case Fault::kReplace: return Step::kReplace;
-    default: return Step::kRead;
+    case Fault::kCreate:
+      return Step::kCreate;
+    case Fault::kWrite:
+      return Step::kWrite;
+    case Fault::kSync:
+      return Step::kSync;
+    case Fault::kReplace:
+      return Step::kReplace;
+    default:
+      return Step::kRead;
   }
 }
 
@@ -583,8 +607,8 @@ bool due(Fault& fault, Fault::Kind kind, const std::string& path) {
 }
 
 struct Expected {
-  std::string text;       // standard output
-  std::string reason;     // the last line on standard error, when known
+  std::string text;    // standard output
+  std::string reason;  // the last line on standard error, when known
   int status = 0;
   std::map<std::string, std::optional<std::string>> files;  // canonical path: content
 };
@@ -747,9 +771,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Fault fault = fault_of(in);
   if (fault.kind == Fault::kRead) {
-    fault.path = fault.on == 0 ? config_file
-                               : world.resolved(canonical(
-                                     config.path + (fault.on == 1 ? "outbound.his" : "inbound.his")));
+    fault.path = fault.on == 0
+                     ? config_file
+                     : world.resolved(canonical(config.path +
+                                                (fault.on == 1 ? "outbound.his" : "inbound.his")));
   } else if (fault.kind == Fault::kReplace) {
     fault.path = place_of(world, fault.on == 0 ? config.outbound : config.inbound).target;
   } else if (fault.kind != Fault::kNone) {
@@ -763,8 +788,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!path.empty()) e.files.emplace(canonical(path), world.content(canonical(path)));
   };
   for (const std::string& path :
-       {work + "/out.ans", work + "/in.ans", config.outbound, config.inbound,
-        config_file})
+       {work + "/out.ans", work + "/in.ans", config.outbound, config.inbound, config_file})
     track(path);
   if (!config.path.empty()) {
     track(config.path + "outbound.his");
@@ -824,10 +848,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // BRIVALTO_FUZZ_SHOW=1 shows what an input did, to see what a seed covers.
   static const bool show = std::getenv("BRIVALTO_FUZZ_SHOW") != nullptr;
   if (show)
-    std::fprintf(stderr,
-                 "exit status %d, fault %s\n-- standard output:\n%s\n-- standard error:\n%s\n",
-                 exit_status, fault.fired ? "due" : "none", console.text.c_str(),
-                 console.errors.c_str());
+    std::fprintf(
+        stderr, "exit status %d, fault %s\n-- standard output:\n%s\n-- standard error:\n%s\n",
+        exit_status, fault.fired ? "due" : "none", console.text.c_str(), console.errors.c_str());
 
   if (clears == 1 && second == 'v') {
     fuzz::check(

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/run.h"
-#include "date.h"
 #include "console/console.h"
+#include "date.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

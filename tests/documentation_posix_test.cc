@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "config/read_configuration.h"
 #include "captured_console.h"
+#include "config/read_configuration.h"
 #include "console/cp437.h"
 #include "gtest/gtest.h"
 #include "process_support.h"
@@ -96,11 +96,11 @@ bool shown_as_display(const std::vector<std::string>& page,
     bool all = true;
     for (std::size_t i = 0; i < expected.size() && all; ++i) {
       const std::string& shown = page[start + i];
-      all = expected[i].empty() ? shown.empty()
-                                : shown.rfind(kDisplayIndent, 0) == 0 &&
-                                      line_matches(std::string_view(shown).substr(
-                                                       kDisplayIndent.size()),
-                                                   expected[i]);
+      all = expected[i].empty()
+                ? shown.empty()
+                : shown.rfind(kDisplayIndent, 0) == 0 &&
+                      line_matches(std::string_view(shown).substr(kDisplayIndent.size()),
+                                   expected[i]);
     }
     if (all) return true;
   }
@@ -144,23 +144,27 @@ TEST_F(ManPage, ShowsARunOfTheExampleAsWritten) {
 TEST_F(ManPage, QuotesEveryMessage) {
   // Each text, split where the tool puts in a value or a tab.
   const std::vector<std::string_view> texts = {
-      text::kUsingConfig, text::kDashCWithoutFile, text::kUnknownParameter, text::kHelpHint,
-      text::kConfigFailed, text::kConfigOpenFailed, text::kReadingConfig, text::kUnknownKeyword,
-      text::kEchoPath, text::kEchoPeriod, text::kEchoPeriodUnit, text::kEchoOutbound,
-      text::kEchoInbound, text::kEchoBbs, text::kEchoMaximum, text::kEchoMaximumUnit,
-      text::kIgnoreCount, text::kIgnoreCountUnit, text::kMissingPath, text::kMissingPeriod,
-      text::kMissingOutbound, text::kMissingInbound, text::kMissingMaximum, text::kMissingBbs,
-      text::kCannotOpen, text::kCannotOpenEnd, text::kWriteFailed, text::kClosingUnindented,
-      text::kTitleOutgoing, text::kTitleIncoming, text::kFooterSignature, text::kHeadDate,
-      text::kHeadTime, text::kHeadName, text::kHeadAddress, text::kHeadDuration,
-      text::kHeadSent, text::kHeadReceived, text::kKilobytes};
+      text::kUsingConfig,       text::kDashCWithoutFile, text::kUnknownParameter,
+      text::kHelpHint,          text::kConfigFailed,     text::kConfigOpenFailed,
+      text::kReadingConfig,     text::kUnknownKeyword,   text::kEchoPath,
+      text::kEchoPeriod,        text::kEchoPeriodUnit,   text::kEchoOutbound,
+      text::kEchoInbound,       text::kEchoBbs,          text::kEchoMaximum,
+      text::kEchoMaximumUnit,   text::kIgnoreCount,      text::kIgnoreCountUnit,
+      text::kMissingPath,       text::kMissingPeriod,    text::kMissingOutbound,
+      text::kMissingInbound,    text::kMissingMaximum,   text::kMissingBbs,
+      text::kCannotOpen,        text::kCannotOpenEnd,    text::kWriteFailed,
+      text::kClosingUnindented, text::kTitleOutgoing,    text::kTitleIncoming,
+      text::kFooterSignature,   text::kHeadDate,         text::kHeadTime,
+      text::kHeadName,          text::kHeadAddress,      text::kHeadDuration,
+      text::kHeadSent,          text::kHeadReceived,     text::kKilobytes};
   const std::string page = joined(page_);
   for (std::string_view cp437 : texts) {
     for (const std::string& line : console_lines(cp437)) {
       std::istringstream pieces(line);
       for (std::string piece; std::getline(pieces, piece, '\t');) {
         if (piece.find_first_not_of(' ') == std::string::npos) continue;
-        EXPECT_NE(page.find(piece), std::string::npos) << "not in the man page: \"" << piece << "\"";
+        EXPECT_NE(page.find(piece), std::string::npos)
+            << "not in the man page: \"" << piece << "\"";
       }
     }
   }

@@ -61,12 +61,15 @@ TEST(Examples, OutgoingFitsItsBoxAndIncomingHasOneWidenedRow) {
   EXPECT_EQ(outgoing, std::vector<int>(outgoing.size(), 79));
   std::vector<int> incoming = widths_of_lines(testing::read_file(kExamples + "incoming.ans"));
   EXPECT_EQ(std::count(incoming.begin(), incoming.end(), 80), 1);
-  EXPECT_EQ(std::count(incoming.begin(), incoming.end(), 79), static_cast<long>(incoming.size()) - 1);
+  EXPECT_EQ(std::count(incoming.begin(), incoming.end(), 79),
+            static_cast<long>(incoming.size()) - 1);
 }
 
 TEST(Examples, HistoryFilesAreMadeFromTheirCallLists) {
-  EXPECT_EQ(testing::read_file(kExamples + "outbound.his"), generated_from(kExamples + "outbound.txt"));
-  EXPECT_EQ(testing::read_file(kExamples + "inbound.his"), generated_from(kExamples + "inbound.txt"));
+  EXPECT_EQ(testing::read_file(kExamples + "outbound.his"),
+            generated_from(kExamples + "outbound.txt"));
+  EXPECT_EQ(testing::read_file(kExamples + "inbound.his"),
+            generated_from(kExamples + "inbound.txt"));
 }
 
 TEST(Examples, ScreensAreWhatTheToolWrites) {

@@ -301,7 +301,8 @@ FileFailure FakeFileSystem::open_read(const std::string& path, platform::ReadAcc
   FileStatus st;
   if (FileFailure failure = status(path, st); failure.failed())
     return platform::locate_failure(*this, failure.why, path);
-  if (st.kind == FileKind::kMissing) return platform::locate_failure(*this, Failure::kNotFound, path);
+  if (st.kind == FileKind::kMissing)
+    return platform::locate_failure(*this, Failure::kNotFound, path);
   if (st.kind == FileKind::kDirectory) return {Failure::kIsDirectory, {}};
   if (st.kind != FileKind::kRegular && accept == platform::ReadAccept::kRegularOnly)
     return {Failure::kNotRegularFile, {}};

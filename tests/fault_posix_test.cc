@@ -21,14 +21,18 @@ using testing::run_tool;
 using testing::sample_calls;
 using testing::write_file;
 
-const std::string kClose = "      Schlie\xe1" "e: ";
+const std::string kClose =
+    "      Schlie\xe1"
+    "e: ";
 
 // The line on standard error that gives the reason.
 std::string reason(const std::string& words) { return "   Grund: " + words + "\r\n"; }
 const std::string kNotFound = reason("Datei nicht gefunden");
 const std::string kIsDirectory = reason("Das ist ein Verzeichnis, keine Datei");
-const std::string kFileTooLarge =
-    reason("Gr\x94\xe1" "engrenze f\x81" "r Dateien dieses Prozesses erreicht (ulimit -f)");
+const std::string kFileTooLarge = reason(
+    "Gr\x94\xe1"
+    "engrenze f\x81"
+    "r Dateien dieses Prozesses erreicht (ulimit -f)");
 std::string not_a_directory(const std::string& part) {
   return reason("Ein Teil des Pfads ist eine Datei, kein Verzeichnis: " + part);
 }
@@ -54,9 +58,9 @@ class FaultTest : public ::testing::Test {
   }
 
   testing::ProcessResult run(long file_size_limit = -1, bool ignore_sigxfsz = true) {
-    return run_tool({"-c", box_.config}, {.cwd = dir_.path(),
-                                          .file_size_limit = file_size_limit,
-                                          .ignore_sigxfsz = ignore_sigxfsz});
+    return run_tool(
+        {"-c", box_.config},
+        {.cwd = dir_.path(), .file_size_limit = file_size_limit, .ignore_sigxfsz = ignore_sigxfsz});
   }
 
   // Nothing lost, nothing left over: screens as `out_changed`/`in_changed`
@@ -103,8 +107,12 @@ TEST_F(FaultTest, HistoryFileThatIsAPipe) {
   ASSERT_EQ(::mkfifo(box_.outbound_his.c_str(), 0644), 0);
   testing::ProcessResult r = run();
   EXPECT_EQ(r.status, 3);
-  EXPECT_TRUE(r.out.ends_with("!!! Kann Datei " + box_.outbound_his + " nicht \x94" "ffnen\r\n"));
-  EXPECT_EQ(r.err, reason("Keine gew\x94" "hnliche Datei, sondern ein Ger\x84" "t, eine Pipe oder "
+  EXPECT_TRUE(r.out.ends_with("!!! Kann Datei " + box_.outbound_his +
+                              " nicht \x94"
+                              "ffnen\r\n"));
+  EXPECT_EQ(r.err, reason("Keine gew\x94"
+                          "hnliche Datei, sondern ein Ger\x84"
+                          "t, eine Pipe oder "
                           "ein Socket"));
   expect_nothing_lost();
 }
@@ -141,11 +149,15 @@ TEST_F(FaultTest, PermissionDenied) {
   };
   const Case cases[] = {
       {"history file not readable", box_.outbound_screen, box_.outbound_his, 0000, 0777,
-       box_.outbound_his, reason("Keine Zugriffsrechte f\x81" "r die Datei")},
+       box_.outbound_his,
+       reason("Keine Zugriffsrechte f\x81"
+              "r die Datei")},
       {"screen not writable", box_.outbound_screen, box_.outbound_screen, 0444, 0777,
-       box_.outbound_screen, reason("Keine Zugriffsrechte f\x81" "r die Datei")},
-      {"screen writable, its directory not", box_.outbound_screen, box_.outbound_screen, 0666,
-       0555, box_.outbound_screen,
+       box_.outbound_screen,
+       reason("Keine Zugriffsrechte f\x81"
+              "r die Datei")},
+      {"screen writable, its directory not", box_.outbound_screen, box_.outbound_screen, 0666, 0555,
+       box_.outbound_screen,
        reason("Keine Berechtigung, im Verzeichnis eine Datei anzulegen: " + directory)},
       {"new screen, directory not writable", new_screen, box_.config, 0644, 0555, new_screen,
        reason("Keine Berechtigung, im Verzeichnis eine Datei anzulegen: " + directory)},
@@ -156,12 +168,15 @@ TEST_F(FaultTest, PermissionDenied) {
     ASSERT_EQ(::stat(c.changed.c_str(), &before), 0);
     ASSERT_EQ(::chmod(c.changed.c_str(), c.mode), 0);
     ASSERT_EQ(::chmod(dir_.path().c_str(), c.directory_mode), 0);
-    testing::ProcessResult r = run_tool({"-c", box_.config},
-                                        {.cwd = dir_.path(), .unprivileged = true});
+    testing::ProcessResult r =
+        run_tool({"-c", box_.config}, {.cwd = dir_.path(), .unprivileged = true});
     ::chmod(dir_.path().c_str(), 0755);
     ::chmod(c.changed.c_str(), before.st_mode & 07777);
     EXPECT_EQ(r.status, 3) << c.what;
-    EXPECT_NE(r.out.find("!!! Kann Datei " + c.failed + " nicht \x94" "ffnen\r\n"), std::string::npos)
+    EXPECT_NE(r.out.find("!!! Kann Datei " + c.failed +
+                         " nicht \x94"
+                         "ffnen\r\n"),
+              std::string::npos)
         << c.what;
     EXPECT_EQ(r.err, c.why) << c.what;
     expect_nothing_lost();
@@ -187,8 +202,8 @@ TEST_F(FaultTest, WriteFailingPartWay) {
   for (const Case& c : cases) {
     testing::ProcessResult r = run(c.limit, c.caller_ignores_sigxfsz);
     EXPECT_EQ(r.status, 3) << c.what;
-    std::string expected = kClose + c.failed_screen +
-                           "\r\n!!! Fehler beim Schreiben der Datei " + c.failed_screen + "\r\n";
+    std::string expected = kClose + c.failed_screen + "\r\n!!! Fehler beim Schreiben der Datei " +
+                           c.failed_screen + "\r\n";
     EXPECT_EQ(tail(r.out, expected.size()), expected) << c.what;
     EXPECT_EQ(r.err, kFileTooLarge) << c.what;
     expect_nothing_lost(c.out_changed, false);
@@ -201,9 +216,12 @@ TEST_F(FaultTest, DeviceFull) {
   box_.configure("inbound /dev/full\r\n");
   testing::ProcessResult r = run();
   EXPECT_EQ(r.status, 3);
-  const std::string expected = kClose + "/dev/full\r\n!!! Fehler beim Schreiben der Datei /dev/full\r\n";
+  const std::string expected =
+      kClose + "/dev/full\r\n!!! Fehler beim Schreiben der Datei /dev/full\r\n";
   EXPECT_EQ(tail(r.out, expected.size()), expected);
-  EXPECT_EQ(r.err, reason("Datentr\x84" "ger voll oder Quota ersch\x94" "pft"));
+  EXPECT_EQ(r.err, reason("Datentr\x84"
+                          "ger voll oder Quota ersch\x94"
+                          "pft"));
   expect_nothing_lost(/*out_changed=*/true);
 }
 
@@ -236,7 +254,10 @@ TEST_F(FaultTest, UnreadableConfiguration) {
       {dir_ / "loop.cfg", reason("Zu viele symbolische Links, vermutlich eine Schleife")},
       {dir_ / std::string(300, 'n'), reason("Pfad oder Dateiname zu lang")},
       // The tool's own unmapped first page.
-      {"/proc/self/mem", reason("Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81" "fen"),
+      {"/proc/self/mem",
+       reason("Ein-/Ausgabefehler, Datentr\x84"
+              "ger oder Laufwerk pr\x81"
+              "fen"),
        true},
   };
   for (const Case& c : cases) {
@@ -245,7 +266,8 @@ TEST_F(FaultTest, UnreadableConfiguration) {
     EXPECT_EQ(r.status, 1) << c.config;
     const std::string expected = std::string("Starte...\r\n") +
                                  (c.opened ? "   Konfiguration einlesen\r\n" : "") +
-                                 "\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    " +
+                                 "\r\n!!! Fehler beim \x99"
+                                 "ffnen der Konfigurationsdatei:\r\n    " +
                                  c.config + "\r\n\r\nKonfigurations-Fehler - beendet";
     EXPECT_EQ(tail(r.out, expected.size()), expected);
     EXPECT_EQ(r.err, c.why) << c.config;
@@ -263,9 +285,11 @@ TEST_F(FaultTest, ConfigurationFifoWithoutWriter) {
   testing::ProcessResult r = tool.wait(60);
   ASSERT_NE(r.status, -1) << "the run waited for a writer";
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "   Verwende Konfigurationsfile: " + fifo + "\r\nStarte...\r\n\r\n!!! Fehler "
-                   "beim \x99" "ffnen der Konfigurationsdatei:\r\n    " + fifo +
-                   "\r\n\r\nKonfigurations-Fehler - beendet");
+  EXPECT_EQ(r.out, "   Verwende Konfigurationsfile: " + fifo +
+                       "\r\nStarte...\r\n\r\n!!! Fehler "
+                       "beim \x99"
+                       "ffnen der Konfigurationsdatei:\r\n    " +
+                       fifo + "\r\n\r\nKonfigurations-Fehler - beendet");
   EXPECT_EQ(r.err, reason("Named Pipe (FIFO), in die gerade kein Programm schreibt"));
   expect_nothing_lost();
 }

@@ -36,7 +36,9 @@ using testing::write_file;
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kOpen = "      \x99" "ffne:    ";
+const std::string kOpen =
+    "      \x99"
+    "ffne:    ";
 
 // Calls enough for a screen of several hundred kilobytes.
 std::vector<Call> many_calls(int count) {

@@ -71,8 +71,7 @@ std::string unprivileged_executable() {
       std::atexit(remove_unprivileged_copy);
       std::string target = pattern + "/brivalto";
       std::filesystem::copy_file(BRIVALTO_EXE, target, error);
-      if (error || ::chmod(pattern.c_str(), 0755) != 0 || ::chmod(target.c_str(), 0755) != 0)
-        break;
+      if (error || ::chmod(pattern.c_str(), 0755) != 0 || ::chmod(target.c_str(), 0755) != 0) break;
       return target;
     }
     return std::string();
@@ -87,9 +86,9 @@ std::string unprivileged_executable() {
 // everyone can reach.
 static std::vector<std::string> command_of_tool(const std::vector<std::string>& arguments,
                                                 const ProcessOptions& options) {
-  std::vector<std::string> command = built_program_command(
-      options.unprivileged && ::geteuid() == 0 ? unprivileged_executable()
-                                               : std::string(BRIVALTO_EXE));
+  std::vector<std::string> command =
+      built_program_command(options.unprivileged && ::geteuid() == 0 ? unprivileged_executable()
+                                                                     : std::string(BRIVALTO_EXE));
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
 }
@@ -132,8 +131,8 @@ RunningProcess::RunningProcess(const std::vector<std::string>& program_command,
       ::close(slave);
       ::close(terminal);
     }
-    int input = ::open(options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(),
-                       O_RDONLY);
+    int input =
+        ::open(options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(), O_RDONLY);
     if (input < 0) ::_exit(123);
     ::dup2(input, STDIN_FILENO);
     if (input > STDERR_FILENO) ::close(input);
@@ -190,8 +189,10 @@ RunningProcess::~RunningProcess() {
 bool RunningProcess::reap(bool block) {
   while (!reaped_) {
     pid_t got = ::waitpid(pid_, &raw_status_, block ? 0 : WNOHANG);
-    if (got == pid_) reaped_ = true;
-    else if (got == 0 || errno != EINTR) break;
+    if (got == pid_)
+      reaped_ = true;
+    else if (got == 0 || errno != EINTR)
+      break;
   }
   return reaped_;
 }
@@ -248,8 +249,10 @@ ProcessResult RunningProcess::wait(int seconds) {
   // Still running (or still holding its output open) at the bound: a test
   // never hangs.
   while (!timed_out && !reap(false)) {
-    if (std::chrono::steady_clock::now() >= deadline) timed_out = true;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (std::chrono::steady_clock::now() >= deadline)
+      timed_out = true;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (timed_out) kill();
   done_ = true;

@@ -42,7 +42,9 @@ TEST(Process, PipedHelpIsCodePage437WithoutScreenClearing) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.substr(0, 27), "\r\n\r\nBrivalto v1.11.970905\r\n");
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-  EXPECT_NE(r.out.find("standartm\x84\xe1" "ig BRIVALTO.CFG\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("standartm\x84\xe1"
+                       "ig BRIVALTO.CFG\r\n"),
+            std::string::npos);
   EXPECT_EQ(r.out.find("\xC3"), std::string::npos) << "no UTF-8 in a pipe";
 }
 
@@ -94,8 +96,9 @@ TEST(Process, StandardErrorIsCodePage437InAPipeWhateverTheLocale) {
   // drops the blank, POSIX keeps it.
   const std::string hint = kWindows ? "Punkte am Ende des Namens weg, geschrieben wird also \"" +
                                           box.outbound_screen + "\"\r\n"
-                                    : "die zum Namen geh\x94" "ren: \"" + box.outbound_screen +
-                                          " \"\r\n";
+                                    : "die zum Namen geh\x94"
+                                      "ren: \"" +
+                                          box.outbound_screen + " \"\r\n";
   EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("\xC3"), std::string::npos) << "no UTF-8 in a pipe";
   EXPECT_EQ(r.out.find("Hinweis"), std::string::npos) << "hints stay off standard output";
@@ -120,23 +123,32 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
   const Case cases[] = {
       {"screen name with a trailing blank", "outbound " + box.outbound_screen + " \r\n",
        "outbound " + box.outbound_screen + "\r\n",
-       kWindows ? "   Hinweis zu Zeile 7: Das Betriebssystem l\x84" "sst Leerzeichen"
+       kWindows ? "   Hinweis zu Zeile 7: Das Betriebssystem l\x84"
+                  "sst Leerzeichen"
                 : "   Hinweis zu Zeile 7: Der Pfad endet mit Leerzeichen",
        0, kWindows ? "" : " "},
       {"mailer directory without separator", "pfad " + dir / "fd" + "\r\n",
        "pfad " + box.mailer + "\r\n", "   Hinweis zu Zeile 7: Der FD-Pfad endet nicht mit"},
-      {"BBS name cut", "bbs Die M\x81" "hlenbox am Deich, Nordfriesland\r\n",
-       "bbs Die M\x81" "hlenbox am Deich, Nordfr\r\n", "   Hinweis zu Zeile 7: Der BBS-Name hat 37"},
-      {"BBS name in UTF-8", "bbs M\xC3\xBC" "hlenbox\r\n", "",
-       "   Hinweis zu Zeile 7: Der BBS-Name sieht nach UTF-8 aus"},
+      {"BBS name cut",
+       "bbs Die M\x81"
+       "hlenbox am Deich, Nordfriesland\r\n",
+       "bbs Die M\x81"
+       "hlenbox am Deich, Nordfr\r\n",
+       "   Hinweis zu Zeile 7: Der BBS-Name hat 37"},
+      {"BBS name in UTF-8",
+       "bbs M\xC3\xBC"
+       "hlenbox\r\n",
+       "", "   Hinweis zu Zeile 7: Der BBS-Name sieht nach UTF-8 aus"},
       {"number without digits", "zeitraum dreissig\r\n", "zeitraum 0\r\n",
        "   Hinweis zu Zeile 7: Der Wert \"dreissig\""},
       {"number out of range", "maximal 70000\r\n", "maximal 32767\r\n",
-       "   Hinweis zu Zeile 7: Die Zahl liegt au\xe1" "erhalb"},
+       "   Hinweis zu Zeile 7: Die Zahl liegt au\xe1"
+       "erhalb"},
       {"ignore entry with a trailing blank", "ignore 2:240/6 \r\n", "\r\n",
        "   Hinweis zu Zeile 7: Der Eintrag endet mit Leerzeichen"},
       {"line longer than 78", ";" + std::string(77, '-') + "; Rest\r\n", "\r\n",
-       "   Hinweis zu Zeile 7: Die Zeile ist l\x84" "nger als 78 Zeichen"},
+       "   Hinweis zu Zeile 7: Die Zeile ist l\x84"
+       "nger als 78 Zeichen"},
       // Already a failure: the hint makes it no other one.
       {"tab after a keyword", "outbound\t" + box.outbound_screen + "\r\n", "modem 1\r\n",
        "   Hinweis zu Zeile 7: Nach dem Keyword outbound steht ein Tabulator", 1},
@@ -166,7 +178,10 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
       EXPECT_FALSE(testing::exists(out_screen)) << c.what;
       EXPECT_FALSE(testing::exists(box.inbound_screen)) << c.what;
     } else if (c.clean.empty()) {
-      EXPECT_NE(testing::read_file(out_screen).find("M\xC3\xBC" "hlenbox"), std::string::npos)
+      EXPECT_NE(testing::read_file(out_screen)
+                    .find("M\xC3\xBC"
+                          "hlenbox"),
+                std::string::npos)
           << "the name as written";
     } else {
       EXPECT_EQ(testing::read_file(out_screen), clean_out) << c.what;
@@ -187,7 +202,8 @@ std::set<std::string> files_under(const std::string& root) {
 }
 
 std::string replaced_all(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
@@ -199,7 +215,8 @@ std::string replaced_all(std::string text, const std::string& from, const std::s
 TEST(Process, EverySpellingOfTheScreensRunsThreeTimesAlike) {
   testing::TempDir dir;
   testing::Mailbox box(dir);
-  for (const char* folder : {"work", "work/sub", "x"}) std::filesystem::create_directory(dir / folder);
+  for (const char* folder : {"work", "work/sub", "x"})
+    std::filesystem::create_directory(dir / folder);
   std::string forward = dir.path();
   std::replace(forward.begin(), forward.end(), '\\', '/');
   struct Case {
@@ -207,9 +224,8 @@ TEST(Process, EverySpellingOfTheScreensRunsThreeTimesAlike) {
     std::string lands;   // where they land, relative to dir
   };
   std::vector<Case> cases = {
-      {"", "work/"},      {"./", "work/"},
-      {"sub/", "work/sub/"}, {"../x/", "x/"},
-      {forward + "/x/", "x/"},
+      {"", "work/"},   {"./", "work/"},         {"sub/", "work/sub/"},
+      {"../x/", "x/"}, {forward + "/x/", "x/"},
   };
   if (kWindows) {
     std::string backward = forward;
@@ -234,10 +250,9 @@ TEST(Process, EverySpellingOfTheScreensRunsThreeTimesAlike) {
     const std::set<std::string> before = files_under(dir.path());
     for (const Case& c : cases) {
       const std::string out_name = c.folder + "out.ans", in_name = c.folder + "in.ans";
-      testing::write_file(box.config, "pfad " + box.mailer +
-                                          "\r\nzeitraum 32767\r\nmaximal 50\r\noutbound " +
-                                          out_name + "\r\ninbound " + in_name +
-                                          "\r\nbbs Test Box\r\n");
+      testing::write_file(box.config,
+                          "pfad " + box.mailer + "\r\nzeitraum 32767\r\nmaximal 50\r\noutbound " +
+                              out_name + "\r\ninbound " + in_name + "\r\nbbs Test Box\r\n");
       const std::string console = replaced_all(
           replaced_all(plain.out, box.outbound_screen, out_name), box.inbound_screen, in_name);
       for (int round = 1; round <= 3; ++round) {
@@ -275,9 +290,12 @@ TEST(Process, HistoryFileMissingOrADirectory) {
     if (make_directory) std::filesystem::create_directory(box.outbound_his);
     testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 3) << make_directory;
-    const std::string expected = "\r\n   Erzeuge Outbound-Statistik\r\n      \x99" "ffne:    " +
-                                 box.outbound_his + "\r\n!!! Kann Datei " + box.outbound_his +
-                                 " nicht \x94" "ffnen\r\n";
+    const std::string expected =
+        "\r\n   Erzeuge Outbound-Statistik\r\n      \x99"
+        "ffne:    " +
+        box.outbound_his + "\r\n!!! Kann Datei " + box.outbound_his +
+        " nicht \x94"
+        "ffnen\r\n";
     ASSERT_GE(r.out.size(), expected.size());
     EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << make_directory;
     EXPECT_EQ(r.err, make_directory ? "   Grund: Das ist ein Verzeichnis, keine Datei\r\n"
@@ -347,15 +365,22 @@ TEST(Process, ScreenThatCannotBeCreated) {
     kept.emplace_back(path, testing::read_file(path));
   const unsigned long long out_identity = testing::file_identity(box.outbound_screen);
   const unsigned long long in_identity = testing::file_identity(box.inbound_screen);
-  const std::string open = "      \x99" "ffne:    ";
+  const std::string open =
+      "      \x99"
+      "ffne:    ";
   for (const Case& c : cases) {
     box.configure("outbound " + c.screen + "\r\n");
     // Bounded: a run waiting for a pipe's reader is killed and fails here.
-    testing::ProcessResult r = testing::RunningTool({"-c", box.config}, {.cwd = dir.path()}).wait(60);
+    testing::ProcessResult r =
+        testing::RunningTool({"-c", box.config}, {.cwd = dir.path()}).wait(60);
     EXPECT_EQ(r.status, 3) << c.screen;
     const std::string expected = open + box.outbound_his + "\r\n" + open + c.screen +
-                                 "\r\n!!! Kann Datei " + c.screen + " nicht \x94" "ffnen\r\n"
-                                 "Schlie\xe1" "e: " + box.outbound_his + "\r\n";
+                                 "\r\n!!! Kann Datei " + c.screen +
+                                 " nicht \x94"
+                                 "ffnen\r\n"
+                                 "Schlie\xe1"
+                                 "e: " +
+                                 box.outbound_his + "\r\n";
     EXPECT_TRUE(r.out.ends_with(expected)) << c.screen << "\n" << r.out;
     EXPECT_EQ(r.err, c.why) << c.screen;
     for (const auto& [path, content] : kept) {
@@ -420,7 +445,9 @@ TEST(Process, HistoryBytesThatLookLikeTextControlsAreData) {
     call.net = 0x1A0A;
     call.node = 0x0A0D;
     call.bytes_sent = 0x0D0A1A;
-    call.name = "CR\r\nLF\x1A" "Ende";
+    call.name =
+        "CR\r\nLF\x1A"
+        "Ende";
   }
   testing::write_file(box.outbound_his, encode_calls(calls));
   Date today{};

@@ -41,7 +41,10 @@ TEST(ProcessWin32, ConfigurationNamedBeyondAsciiIsFoundAndEchoedInOemBytes) {
   };
   const Case cases[] = {
       {L"M\u00fch.cfg", "M\x81h.cfg", 0},
-      {L"F\u00fcr alle\\\u00dcbersicht.cfg", "F\x81r alle\\\x9a" "bersicht.cfg", 0},
+      {L"F\u00fcr alle\\\u00dcbersicht.cfg",
+       "F\x81r alle\\\x9a"
+       "bersicht.cfg",
+       0},
       // No OEM letter is like enough: the look-alike S.cfg is not read instead.
       {L"\u0160.cfg", "?.cfg", 1},
   };

@@ -17,7 +17,8 @@ using testing::write_file;
 
 const std::string kNotFound = "   Grund: Datei nicht gefunden\r\n";
 const std::string kDefaultFailed =
-    "Starte...\r\n\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    BRIVALTO.CFG"
+    "Starte...\r\n\r\n!!! Fehler beim \x99"
+    "ffnen der Konfigurationsdatei:\r\n    BRIVALTO.CFG"
     "\r\n\r\nKonfigurations-Fehler - beendet";
 
 bool case_sensitive(const testing::TempDir& dir) {
@@ -47,8 +48,10 @@ TEST(SpellingHints, DefaultConfigurationInOtherLetterCase) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kDefaultFailed);
     std::string expected = kNotFound +
-                           "   Hinweis: Ohne -c wird BRIVALTO.CFG (in Gro\xe1" "buchstaben) gesucht "
-                           "im Verzeichnis " + folder + "\r\n";
+                           "   Hinweis: Ohne -c wird BRIVALTO.CFG (in Gro\xe1"
+                           "buchstaben) gesucht "
+                           "im Verzeichnis " +
+                           folder + "\r\n";
     for (const std::string& name : c.named)
       expected += "   Hinweis: Dort liegt " + name + ", lesen mit: brivalto -c " + name + "\r\n";
     EXPECT_EQ(r.err, expected) << c.present.size();
@@ -73,8 +76,12 @@ TEST(SpellingHints, HistoryFileInCapitals) {
     std::string stdout_end;
   };
   const Case cases[] = {
-      {"outbound.his", "OUTBOUND.HIS", " nicht \x94" "ffnen\r\n"},
-      {"inbound.his", "INBOUND.HIS", " nicht \x94" "ffnen\r\n"},
+      {"outbound.his", "OUTBOUND.HIS",
+       " nicht \x94"
+       "ffnen\r\n"},
+      {"inbound.his", "INBOUND.HIS",
+       " nicht \x94"
+       "ffnen\r\n"},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;

@@ -161,8 +161,8 @@ std::vector<std::string> temporaries_in(const std::string& directory, const std:
   std::error_code not_told;
   for (const std::string& name : list_dir(directory))
     if (is_temporary_name(name, screen) &&
-        std::filesystem::is_regular_file(std::filesystem::symlink_status(directory + "/" + name,
-                                                                         not_told)))
+        std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(directory + "/" + name, not_told)))
       found.push_back(name);
   return found;
 }

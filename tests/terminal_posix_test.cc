@@ -20,13 +20,15 @@ testing::ProcessResult run_on_terminal(const std::vector<std::string>& arguments
   testing::ProcessOptions options;
   options.cwd = cwd;
   options.stdout_on_terminal = true;
-  options.environment = {{"LC_ALL", locale.lc_all}, {"LC_CTYPE", locale.lc_ctype},
-                         {"LANG", locale.lang}};
+  options.environment = {
+      {"LC_ALL", locale.lc_all}, {"LC_CTYPE", locale.lc_ctype}, {"LANG", locale.lang}};
   return testing::RunningTool(arguments, options).wait(60);
 }
 
 const std::string kUtf8Help = "standartm\xC3\xA4\xC3\x9Fig BRIVALTO.CFG\r\n";
-const std::string kCp437Help = "standartm\x84\xe1" "ig BRIVALTO.CFG\r\n";
+const std::string kCp437Help =
+    "standartm\x84\xe1"
+    "ig BRIVALTO.CFG\r\n";
 
 TEST(Terminal, Utf8TerminalGetsTranscodedTextAndAClearedScreen) {
   testing::TempDir dir;
@@ -38,9 +40,16 @@ TEST(Terminal, Utf8TerminalGetsTranscodedTextAndAClearedScreen) {
   testing::Mailbox box(dir);
   testing::ProcessResult run = run_on_terminal({"-c", box.config}, {"", "", "C.UTF-8"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("      \xC3\x96" "ffne:    " + box.outbound_his + "\r\n"), std::string::npos);
-  EXPECT_NE(run.out.find("      Schlie\xC3\x9F" "e: "), std::string::npos);
-  EXPECT_NE(run.out.find(" Tage zur\xC3\xBC" "ck\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find("      \xC3\x96"
+                         "ffne:    " +
+                         box.outbound_his + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("      Schlie\xC3\x9F"
+                         "e: "),
+            std::string::npos);
+  EXPECT_NE(run.out.find(" Tage zur\xC3\xBC"
+                         "ck\r\n"),
+            std::string::npos);
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "only help and version clear the screen";
 }
 
@@ -121,10 +130,18 @@ TEST(Terminal, EachStreamIsEncodedForItsOwnTerminal) {
       {"standard error alone on a terminal", false, true},
       {"neither on a terminal", false, false},
   };
-  const std::string out_cp437 = " Tage zur\x81" "ck\r\n";
-  const std::string out_utf8 = " Tage zur\xC3\xBC" "ck\r\n";
-  const std::string err_cp437 = "Die Zahl liegt au\xe1" "erhalb";
-  const std::string err_utf8 = "Die Zahl liegt au\xC3\x9F" "erhalb";
+  const std::string out_cp437 =
+      " Tage zur\x81"
+      "ck\r\n";
+  const std::string out_utf8 =
+      " Tage zur\xC3\xBC"
+      "ck\r\n";
+  const std::string err_cp437 =
+      "Die Zahl liegt au\xe1"
+      "erhalb";
+  const std::string err_utf8 =
+      "Die Zahl liegt au\xC3\x9F"
+      "erhalb";
   testing::TempDir dir;
   testing::Mailbox box(dir);
   box.configure("zeitraum 99999\r\n");

@@ -42,10 +42,9 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
       return kExitSuccess;
     case CommandLine::Action::kDashCWithoutFile:
       console.write(text::kDashCWithoutFile);
-      write_reason(console, arguments.size() < 2
-                                ? std::string(text::kReasonDashCNoFile)
-                                : std::string(text::kReasonDashCManyFiles) +
-                                      std::to_string(arguments.size() - 1));
+      write_reason(console, arguments.size() < 2 ? std::string(text::kReasonDashCNoFile)
+                                                 : std::string(text::kReasonDashCManyFiles) +
+                                                       std::to_string(arguments.size() - 1));
       return kExitCommandLine;
     case CommandLine::Action::kUnknownParameter:
       write_joined(console, {text::kUnknownParameter, arguments.front(), text::kLineEnd});

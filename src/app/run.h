@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "date.h"
 #include "console/console.h"
+#include "date.h"
 #include "platform/platform.h"
 
 namespace brivalto {

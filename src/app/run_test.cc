@@ -30,16 +30,19 @@ Outcome run_with(const std::vector<std::string>& arguments) {
 const std::string kBanner =
     "\r\n\r\nBrivalto v1.11.970905\r\n"
     "(C) 1997 Quorvelandimarsk. Alle Rechte vorbehalten.\r\n"
-    "Freeware: Weitergabe nur unver\x84" "ndert und kostenlos.\r\n";
+    "Freeware: Weitergabe nur unver\x84"
+    "ndert und kostenlos.\r\n";
 
 TEST(Run, HelpScreen) {
-  const std::string expected = kBanner +
+  const std::string expected =
+      kBanner +
       "\r\n\r\n\r\n"
       "Syntax:\r\n"
       "        BRIVALTO   [-c <Datei>]   [-h]   [-?]   [-v]\r\n"
       "\r\n"
       "           <Datei>    Pfad UND Dateiname eines Brivalto-Konfigurationsfiles\r\n"
-      "                      Ohne Angabe von -c wird standartm\x84\xe1" "ig BRIVALTO.CFG\r\n"
+      "                      Ohne Angabe von -c wird standartm\x84\xe1"
+      "ig BRIVALTO.CFG\r\n"
       "                      verwendet.\r\n"
       "\r\n"
       "            -h  -?    Diese Hilfe anzeigen\r\n"
@@ -86,7 +89,8 @@ TEST(Run, CommandLineErrors) {
   const std::string unknown_tail = "\r\nBRIVALTO -?   zeigt eine Kurzhilfe an\r\n";
   const std::string dash_c = "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n";
   const std::string unknown_reason =
-      "   Grund: Erlaubt sind -c <Datei>, -h, -? und -v in Kleinbuchstaben; es z\x84" "hlt das "
+      "   Grund: Erlaubt sind -c <Datei>, -h, -? und -v in Kleinbuchstaben; es z\x84"
+      "hlt das "
       "zweite Zeichen des ersten Arguments\r\n";
   const std::string long_reason =
       "   Grund: Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version\r\n";
@@ -103,9 +107,11 @@ TEST(Run, CommandLineErrors) {
       {{"--help"}, "Unbekannter Parameter: --help" + unknown_tail, long_reason},
       {{"--version"}, "Unbekannter Parameter: --version" + unknown_tail, long_reason},
       {{"-c"}, dash_c, "   Grund: Nach -c fehlt der Dateiname\r\n"},
-      {{"-c", "a.cfg", "b.cfg"}, dash_c,
+      {{"-c", "a.cfg", "b.cfg"},
+       dash_c,
        "   Grund: Nach -c darf genau ein Dateiname stehen, angegeben waren 2\r\n"},
-      {{"-c", "a", "b", "c"}, dash_c,
+      {{"-c", "a", "b", "c"},
+       dash_c,
        "   Grund: Nach -c darf genau ein Dateiname stehen, angegeben waren 3\r\n"},
   };
   for (const Case& c : cases) {
@@ -122,9 +128,11 @@ TEST(Run, CommandLineErrors) {
 TEST(Run, EmptyConfigurationName) {
   Outcome o = run_with({"-c", ""});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, "   Verwende Konfigurationsfile: \r\nStarte...\r\n\r\n!!! Fehler beim "
-                       "\x99" "ffnen der Konfigurationsdatei:\r\n    \r\n\r\n"
-                       "Konfigurations-Fehler - beendet");
+  EXPECT_EQ(o.console,
+            "   Verwende Konfigurationsfile: \r\nStarte...\r\n\r\n!!! Fehler beim "
+            "\x99"
+            "ffnen der Konfigurationsdatei:\r\n    \r\n\r\n"
+            "Konfigurations-Fehler - beendet");
   EXPECT_EQ(o.errors, "   Grund: Kein Dateiname angegeben\r\n");
 }
 
@@ -134,17 +142,18 @@ TEST(Run, ConfigurationFailureEndsWithoutLineEnd) {
   testing::write_file(config, "");
   Outcome o = run_with({"-c", config});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console,
-            "   Verwende Konfigurationsfile: " + config + "\r\nStarte...\r\n"
-            "   Konfiguration einlesen\r\n      Ignoriert werden 0 Adressen.\r\n"
-            "FD-Pfad Angabe fehlt.\r\nKonfigurations-Fehler - beendet");
+  EXPECT_EQ(o.console, "   Verwende Konfigurationsfile: " + config +
+                           "\r\nStarte...\r\n"
+                           "   Konfiguration einlesen\r\n      Ignoriert werden 0 Adressen.\r\n"
+                           "FD-Pfad Angabe fehlt.\r\nKonfigurations-Fehler - beendet");
 
   Outcome missing = run_with({"-c", dir / "fehlt.cfg"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.console, "   Verwende Konfigurationsfile: " + (dir / "fehlt.cfg") +
-                                 "\r\nStarte...\r\n\r\n!!! Fehler beim \x99" "ffnen der "
-                                 "Konfigurationsdatei:\r\n    " + (dir / "fehlt.cfg") +
-                                 "\r\n\r\nKonfigurations-Fehler - beendet");
+                                 "\r\nStarte...\r\n\r\n!!! Fehler beim \x99"
+                                 "ffnen der "
+                                 "Konfigurationsdatei:\r\n    " +
+                                 (dir / "fehlt.cfg") + "\r\n\r\nKonfigurations-Fehler - beendet");
 }
 
 TEST(Run, NormalRunTranscript) {
@@ -152,28 +161,59 @@ TEST(Run, NormalRunTranscript) {
   testing::Mailbox box(dir);
   Outcome o = run_with({"-c", box.config});
   EXPECT_EQ(o.status, 0);
-  const std::string expected =
-      "   Verwende Konfigurationsfile: " + box.config + "\r\n"
-      "Starte...\r\n"
-      "   Konfiguration einlesen\r\n"
-      "      FD-Pfad:\t" + box.mailer + "\r\n"
-      "      Zeitraum:\t32767 Tage zur\x81" "ck\r\n"
-      "      Maximal:\t50 Caller\r\n"
-      "      Outbound:\t" + box.outbound_screen + "\r\n"
-      "      Inbound:\t" + box.inbound_screen + "\r\n"
-      "      BBS-Name:\tTest Box\r\n"
-      "      Ignoriert werden 0 Adressen.\r\n"
-      "\r\n   Erzeuge Outbound-Statistik\r\n"
-      "      \x99" "ffne:    " + box.outbound_his + "\r\n"
-      "      \x99" "ffne:    " + box.outbound_screen + "\r\n"
-      "      Schlie\xe1" "e: " + box.outbound_his + "\r\n"
-      "      Schlie\xe1" "e: " + box.outbound_screen + "\r\n"
-      "   Erzeuge Inbound-Statistik\r\n"
-      "      \x99" "ffne:    " + box.inbound_his + "\r\n"
-      "      \x99" "ffne:    " + box.inbound_screen + "\r\n"
-      "      Schlie\xe1" "e: " + box.inbound_his + "\r\n"
-      "      Schlie\xe1" "e: " + box.inbound_screen + "\r\n"
-      "Fertig\r\n";
+  const std::string expected = "   Verwende Konfigurationsfile: " + box.config +
+                               "\r\n"
+                               "Starte...\r\n"
+                               "   Konfiguration einlesen\r\n"
+                               "      FD-Pfad:\t" +
+                               box.mailer +
+                               "\r\n"
+                               "      Zeitraum:\t32767 Tage zur\x81"
+                               "ck\r\n"
+                               "      Maximal:\t50 Caller\r\n"
+                               "      Outbound:\t" +
+                               box.outbound_screen +
+                               "\r\n"
+                               "      Inbound:\t" +
+                               box.inbound_screen +
+                               "\r\n"
+                               "      BBS-Name:\tTest Box\r\n"
+                               "      Ignoriert werden 0 Adressen.\r\n"
+                               "\r\n   Erzeuge Outbound-Statistik\r\n"
+                               "      \x99"
+                               "ffne:    " +
+                               box.outbound_his +
+                               "\r\n"
+                               "      \x99"
+                               "ffne:    " +
+                               box.outbound_screen +
+                               "\r\n"
+                               "      Schlie\xe1"
+                               "e: " +
+                               box.outbound_his +
+                               "\r\n"
+                               "      Schlie\xe1"
+                               "e: " +
+                               box.outbound_screen +
+                               "\r\n"
+                               "   Erzeuge Inbound-Statistik\r\n"
+                               "      \x99"
+                               "ffne:    " +
+                               box.inbound_his +
+                               "\r\n"
+                               "      \x99"
+                               "ffne:    " +
+                               box.inbound_screen +
+                               "\r\n"
+                               "      Schlie\xe1"
+                               "e: " +
+                               box.inbound_his +
+                               "\r\n"
+                               "      Schlie\xe1"
+                               "e: " +
+                               box.inbound_screen +
+                               "\r\n"
+                               "Fertig\r\n";
   EXPECT_EQ(o.console, expected);
   EXPECT_TRUE(testing::exists(box.outbound_screen));
   EXPECT_TRUE(testing::exists(box.inbound_screen));
@@ -199,7 +239,8 @@ TEST(Run, EveryWriteEndsALine) {
   testing::Mailbox no_history(other);
   std::filesystem::remove(no_history.outbound_his);
   const std::vector<std::string> runs[] = {
-      {"-c", box.config}, {"-x"}, {"-c", unknown}, {"-c", dir / "fehlt.cfg"}, {"-c", no_history.config},
+      {"-c", box.config},        {"-x"}, {"-c", unknown}, {"-c", dir / "fehlt.cfg"},
+      {"-c", no_history.config},
   };
   for (const std::vector<std::string>& arguments : runs) {
     WriteByWrite console;

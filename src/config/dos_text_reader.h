@@ -43,7 +43,7 @@ class DosTextReader {
   char buffer_[kFillSize];
   std::size_t position_ = 0;
   std::size_t length_ = 0;
-  int held_ = -1;  // a raw byte looked at after a CR and not yet used
+  int held_ = -1;        // a raw byte looked at after a CR and not yet used
   std::string scratch_;  // a piece put together byte by byte
   bool ended_ = false;
   bool failed_ = false;

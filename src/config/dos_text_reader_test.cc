@@ -35,11 +35,17 @@ TEST(DosTextReader, Pieces) {
       // The same after a first line, once the bytes are in the reader's buffer.
       {"x\na\rb\r\nc\r\n", {"x\n", "a\rb\n", "c\n"}},
       {"x\r\na\x1A\nb\n", {"x\n", "a"}},
-      {"x\nabc\x1A" "defghijklmnop\n", {"x\n", "abc"}},
+      {"x\nabc\x1A"
+       "defghijklmnop\n",
+       {"x\n", "abc"}},
       {"x\r\na\r", {"x\n", "a\r"}},
       {"a\x1A\nb\n", {"a"}},
-      {"\x1A" "a\n", {}},
-      {"a\r\x1A" "b", {"a\r"}},
+      {"\x1A"
+       "a\n",
+       {}},
+      {"a\r\x1A"
+       "b",
+       {"a\r"}},
       {std::string(77, 'x') + "\n", {std::string(77, 'x') + "\n"}},
       {std::string(78, 'x') + "\n", {std::string(78, 'x'), "\n"}},
       {std::string(160, 'y'), {std::string(78, 'y'), std::string(78, 'y'), "yyyy"}},

@@ -34,21 +34,23 @@ struct Keyword {
 };
 
 // In the order the texts list them.
+// clang-format off
 inline constexpr Keyword kKeywords[] = {
-    {"pfad", ValueKind::kMailerDirectory, kPathLimit, &Settings::mailer_directory, nullptr,
+    {"pfad",     ValueKind::kMailerDirectory, kPathLimit, &Settings::mailer_directory, nullptr,
      text::kEchoPath, {}, text::kMissingPath, 0},
-    {"zeitraum", ValueKind::kNumber, 0, nullptr, &Settings::period, text::kEchoPeriod,
-     text::kEchoPeriodUnit, text::kMissingPeriod, 1},
-    {"maximal", ValueKind::kNumber, 0, nullptr, &Settings::maximum, text::kEchoMaximum,
-     text::kEchoMaximumUnit, text::kMissingMaximum, 4},
+    {"zeitraum", ValueKind::kNumber, 0, nullptr, &Settings::period,
+     text::kEchoPeriod, text::kEchoPeriodUnit, text::kMissingPeriod, 1},
+    {"maximal",  ValueKind::kNumber, 0, nullptr, &Settings::maximum,
+     text::kEchoMaximum, text::kEchoMaximumUnit, text::kMissingMaximum, 4},
     {"outbound", ValueKind::kScreenFile, kScreenFileLimit, &Settings::outbound_screen, nullptr,
      text::kEchoOutbound, {}, text::kMissingOutbound, 2},
-    {"inbound", ValueKind::kScreenFile, kScreenFileLimit, &Settings::inbound_screen, nullptr,
+    {"inbound",  ValueKind::kScreenFile, kScreenFileLimit, &Settings::inbound_screen, nullptr,
      text::kEchoInbound, {}, text::kMissingInbound, 3},
-    {"bbs", ValueKind::kBbsName, kBbsNameLimit, &Settings::bbs_name, nullptr, text::kEchoBbs, {},
-     text::kMissingBbs, 5},
-    {"ignore", ValueKind::kIgnoreEntry, kIgnoreEntryLimit, nullptr, nullptr, {}, {}, {}, -1},
+    {"bbs",      ValueKind::kBbsName, kBbsNameLimit, &Settings::bbs_name, nullptr,
+     text::kEchoBbs, {}, text::kMissingBbs, 5},
+    {"ignore",   ValueKind::kIgnoreEntry, kIgnoreEntryLimit, nullptr, nullptr, {}, {}, {}, -1},
 };
+// clang-format on
 inline constexpr std::size_t kKeywordCount = std::size(kKeywords);
 
 // The keyword `word` spells, letters A to Z taken as a to z; null for none.

@@ -42,15 +42,34 @@ TEST(Keywords, LettersFoldOverTheWholeAlphabet) {
     const char* found;  // the keyword's name, or null
   };
   const Case cases[] = {
-      {"PFAD", "pfad"},         {"pfaD", "pfad"},         {"Pfad", "pfad"},
-      {"pfAd", "pfad"},         {"ZEITRAUM", "zeitraum"}, {"Zeitraum", "zeitraum"},
-      {"zeitrAum", "zeitraum"}, {"MAXIMAL", "maximal"},   {"maXimal", "maximal"},
-      {"BBS", "bbs"},           {"bBs", "bbs"},           {"iGnOrE", "ignore"},
-      {"OutBound", "outbound"}, {"INBOUND", "inbound"},
-      {"pf@d", nullptr},        {"pf[d", nullptr},        {"pf`d", nullptr},
-      {"pf{d", nullptr},        {"@eitraum", nullptr},    {"[eitraum", nullptr},
-      {"`eitraum", nullptr},    {"{eitraum", nullptr},    {"maxim@l", nullptr},
-      {"maxim`l", nullptr},     {"pfa\x84", nullptr},     {"\x9A" "eitraum", nullptr},
+      {"PFAD", "pfad"},
+      {"pfaD", "pfad"},
+      {"Pfad", "pfad"},
+      {"pfAd", "pfad"},
+      {"ZEITRAUM", "zeitraum"},
+      {"Zeitraum", "zeitraum"},
+      {"zeitrAum", "zeitraum"},
+      {"MAXIMAL", "maximal"},
+      {"maXimal", "maximal"},
+      {"BBS", "bbs"},
+      {"bBs", "bbs"},
+      {"iGnOrE", "ignore"},
+      {"OutBound", "outbound"},
+      {"INBOUND", "inbound"},
+      {"pf@d", nullptr},
+      {"pf[d", nullptr},
+      {"pf`d", nullptr},
+      {"pf{d", nullptr},
+      {"@eitraum", nullptr},
+      {"[eitraum", nullptr},
+      {"`eitraum", nullptr},
+      {"{eitraum", nullptr},
+      {"maxim@l", nullptr},
+      {"maxim`l", nullptr},
+      {"pfa\x84", nullptr},
+      {"\x9A"
+       "eitraum",
+       nullptr},
   };
   for (const Case& c : cases) {
     const Keyword* keyword = find_keyword(c.word);

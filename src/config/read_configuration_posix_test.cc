@@ -32,10 +32,14 @@ TEST(ReadConfiguration, ReadErrorIsAFailureNotAShortFile) {
   Settings settings;
   CapturedConsole console;
   EXPECT_FALSE(read_configuration(path, settings, console));
-  EXPECT_EQ(console.text, "   Konfiguration einlesen\r\n\r\n!!! Fehler beim \x99" "ffnen der "
-                          "Konfigurationsdatei:\r\n    /proc/self/mem\r\n\r\n");
+  EXPECT_EQ(console.text,
+            "   Konfiguration einlesen\r\n\r\n!!! Fehler beim \x99"
+            "ffnen der "
+            "Konfigurationsdatei:\r\n    /proc/self/mem\r\n\r\n");
   EXPECT_EQ(console.errors,
-            "   Grund: Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81" "fen\r\n");
+            "   Grund: Ein-/Ausgabefehler, Datentr\x84"
+            "ger oder Laufwerk pr\x81"
+            "fen\r\n");
 }
 
 // A FIFO is read while a program writes to it (the one nobody writes to is

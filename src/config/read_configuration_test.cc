@@ -42,7 +42,8 @@ const std::string kComplete =
 const std::string kCompleteEcho =
     "   Konfiguration einlesen\r\n"
     "      FD-Pfad:\tC:\\FD\\\r\n"
-    "      Zeitraum:\t7 Tage zur\x81" "ck\r\n"
+    "      Zeitraum:\t7 Tage zur\x81"
+    "ck\r\n"
     "      Maximal:\t50 Caller\r\n"
     "      Outbound:\tC:\\BBS\\OUT.ANS\r\n"
     "      Inbound:\tC:\\BBS\\IN.ANS\r\n"
@@ -69,7 +70,9 @@ TEST(ReadConfiguration, DosLineEndsAndCtrlZReadLikeUnixText) {
     if (c == '\n') dos += '\r';
     dos += c;
   }
-  Outcome with_crlf = read_config_bytes(dos + "\x1A" "bbs Nicht mehr\r\n");
+  Outcome with_crlf = read_config_bytes(dos +
+                                        "\x1A"
+                                        "bbs Nicht mehr\r\n");
   EXPECT_TRUE(with_crlf.ok);
   EXPECT_EQ(with_crlf.console, kCompleteEcho);
   EXPECT_EQ(with_crlf.settings.bbs_name, "Die Box");
@@ -97,24 +100,24 @@ TEST_P(TextValue, IsStoredAsReadAndCut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextValue,
-    ::testing::Values(
-        ValueCase{"Capitals", "PFAD c:\\fd\\\n", "c:\\fd\\"},
-        ValueCase{"MixedCase", "PfAd x\n", "x"},
-        ValueCase{"NoClosingBackslash", "pfad c:\\fd\n", "c:\\fd"},
-        ValueCase{"LeadingBlanksKept", "pfad   /fd/\n", "  /fd/"},
-        ValueCase{"TrailingBlanksKept", "pfad /fd/  \n", "/fd/  "},
-        ValueCase{"KeywordAloneIsEmpty", "pfad\n", ""},
-        ValueCase{"KeywordAndBlankIsEmpty", "pfad \n", ""},
-        ValueCase{"LastLineWithoutLineFeed", "pfad /last/", "/last/"},
-        ValueCase{"LoneCrStaysInText", "pfad /a\rb/\n", "/a\rb/"},
-        ValueCase{"CrCrLfKeepsOneCr", "pfad /a/\r\r\n", "/a/\r"},
-        ValueCase{"CtrlZMidLineEndsFileKeepingTheStart", "pfad /z/\x1Azzz\n", "/z/"},
-        ValueCase{"NulEndsTheLinesText", std::string("pfad /n/\0xyz\n", 13), "/n/"},
-        ValueCase{"Exactly78WithLineFeedTakenWhole", "pfad " + std::string(72, 'p') + "\n",
-                  std::string(72, 'p')},
-        ValueCase{"Exactly78BeforeLineFeedRestSkipped", "pfad " + std::string(73, 'q') + "\n",
-                  std::string(73, 'q')},
-        ValueCase{"LaterLineOverwrites", "pfad /first/\npfad /second/\n", "/second/"}),
+    ::testing::Values(ValueCase{"Capitals", "PFAD c:\\fd\\\n", "c:\\fd\\"},
+                      ValueCase{"MixedCase", "PfAd x\n", "x"},
+                      ValueCase{"NoClosingBackslash", "pfad c:\\fd\n", "c:\\fd"},
+                      ValueCase{"LeadingBlanksKept", "pfad   /fd/\n", "  /fd/"},
+                      ValueCase{"TrailingBlanksKept", "pfad /fd/  \n", "/fd/  "},
+                      ValueCase{"KeywordAloneIsEmpty", "pfad\n", ""},
+                      ValueCase{"KeywordAndBlankIsEmpty", "pfad \n", ""},
+                      ValueCase{"LastLineWithoutLineFeed", "pfad /last/", "/last/"},
+                      ValueCase{"LoneCrStaysInText", "pfad /a\rb/\n", "/a\rb/"},
+                      ValueCase{"CrCrLfKeepsOneCr", "pfad /a/\r\r\n", "/a/\r"},
+                      ValueCase{"CtrlZMidLineEndsFileKeepingTheStart", "pfad /z/\x1Azzz\n", "/z/"},
+                      ValueCase{"NulEndsTheLinesText", std::string("pfad /n/\0xyz\n", 13), "/n/"},
+                      ValueCase{"Exactly78WithLineFeedTakenWhole",
+                                "pfad " + std::string(72, 'p') + "\n", std::string(72, 'p')},
+                      ValueCase{"Exactly78BeforeLineFeedRestSkipped",
+                                "pfad " + std::string(73, 'q') + "\n", std::string(73, 'q')},
+                      ValueCase{"LaterLineOverwrites", "pfad /first/\npfad /second/\n",
+                                "/second/"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ReadConfiguration, PieceBeyond78CharactersIsReadAsItsOwnLine) {
@@ -153,24 +156,24 @@ TEST_P(NumberValue, IsReadAndEchoedAsStored) {
   EXPECT_EQ(o.settings.period, c.stored);
   EXPECT_EQ(o.settings.maximum, c.stored);
   std::string n = std::to_string(c.stored);
-  EXPECT_NE(o.console.find("      Zeitraum:\t" + n + " Tage zur\x81" "ck\r\n"), std::string::npos);
+  EXPECT_NE(o.console.find("      Zeitraum:\t" + n +
+                           " Tage zur\x81"
+                           "ck\r\n"),
+            std::string::npos);
   EXPECT_NE(o.console.find("      Maximal:\t" + n + " Caller\r\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NumberValue,
-                         ::testing::Values(NumberCase{"Plain", " 7", 7},
-                                           NumberCase{"Negative", " -5", -5},
-                                           NumberCase{"Plus", " +9", 9},
-                                           NumberCase{"NoDigits", " abc", 0},
-                                           NumberCase{"Empty", "", 0},
-                                           NumberCase{"BlanksAndTabsSkipped", "  \t 12", 12},
-                                           NumberCase{"DigitsUpToOther", " 30Tage", 30},
-                                           NumberCase{"SignAlone", " -", 0},
-                                           NumberCase{"Max", " 32767", 32767},
-                                           NumberCase{"SaturatesHigh", " 70000", 32767},
-                                           NumberCase{"SaturatesLow", " -99999", -32768},
-                                           NumberCase{"Min", " -32768", -32768}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberValue,
+    ::testing::Values(NumberCase{"Plain", " 7", 7}, NumberCase{"Negative", " -5", -5},
+                      NumberCase{"Plus", " +9", 9}, NumberCase{"NoDigits", " abc", 0},
+                      NumberCase{"Empty", "", 0}, NumberCase{"BlanksAndTabsSkipped", "  \t 12", 12},
+                      NumberCase{"DigitsUpToOther", " 30Tage", 30},
+                      NumberCase{"SignAlone", " -", 0}, NumberCase{"Max", " 32767", 32767},
+                      NumberCase{"SaturatesHigh", " 70000", 32767},
+                      NumberCase{"SaturatesLow", " -99999", -32768},
+                      NumberCase{"Min", " -32768", -32768}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ReadConfiguration, SkippedLines) {
   Outcome o = read_config_bytes(
@@ -209,8 +212,9 @@ TEST_P(UnknownKeyword, StopsReadingAtOnce) {
   const UnknownCase& c = GetParam();
   Outcome o = read_config_bytes("bbs Vorher\n" + c.line + "\npfad /nie/\n");
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.console, "   Konfiguration einlesen\r\n      BBS-Name:\tVorher\r\nUnbekanntes Keyword: " +
-                           c.shown + "\r\n");
+  EXPECT_EQ(o.console,
+            "   Konfiguration einlesen\r\n      BBS-Name:\tVorher\r\nUnbekanntes Keyword: " +
+                c.shown + "\r\n");
   EXPECT_EQ(o.settings.mailer_directory, "");
   EXPECT_EQ(o.errors, kUnknownInLine2 + c.hint);
 }
@@ -244,7 +248,7 @@ TEST(ReadConfiguration, ByteOrderMark) {
       "Codepage 437\r\n";
   struct Case {
     std::string bytes;
-    std::string shown;   // the unknown keyword on standard output
+    std::string shown;  // the unknown keyword on standard output
     std::string errors;
   };
   const Case cases[] = {
@@ -252,7 +256,7 @@ TEST(ReadConfiguration, ByteOrderMark) {
       {bom + "; Kommentar\n" + kComplete, bom + ";", in_line_1 + hint},
       {bom + "\n" + kComplete, bom, in_line_1 + hint},
       {"bbs x\n" + bom + "pfad /x/\n", bom + "pfad", kUnknownInLine2},  // not at the start
-      {"\xEF\xBBpfad /x/\n", "\xEF\xBBpfad", in_line_1},               // not the whole mark
+      {"\xEF\xBBpfad /x/\n", "\xEF\xBBpfad", in_line_1},                // not the whole mark
   };
   for (const Case& c : cases) {
     Outcome o = read_config_bytes(c.bytes);
@@ -319,8 +323,8 @@ TEST(ReadConfiguration, KeywordWithoutValueCountsAsPresent) {
 TEST(ReadConfiguration, EveryIgnoreLineIsKeptBeyondFifty) {
   std::string file = kComplete;
   for (int i = 0; i < 60; ++i) file += "ignore 2:240/" + std::to_string(i) + "\n";
-  file += "ignore 2:240/0\n";       // repeated entries count too
-  file += "ignore 2:240/5 \n";      // stored with its blank
+  file += "ignore 2:240/0\n";   // repeated entries count too
+  file += "ignore 2:240/5 \n";  // stored with its blank
   Outcome o = read_config_bytes(file);
   EXPECT_TRUE(o.ok);
   ASSERT_EQ(o.settings.ignore_list.size(), 62u);
@@ -347,9 +351,12 @@ TEST(ReadConfiguration, FileThatCannotBeOpened) {
     CapturedConsole console;
     EXPECT_FALSE(read_configuration(path, settings, console));
     EXPECT_EQ(console.text,
-              "\r\n!!! Fehler beim \x99" "ffnen der Konfigurationsdatei:\r\n    " + path + "\r\n\r\n");
-    EXPECT_EQ(console.errors, path == cases[0] ? "   Grund: Datei nicht gefunden\r\n"
-                                               : "   Grund: Das ist ein Verzeichnis, keine Datei\r\n")
+              "\r\n!!! Fehler beim \x99"
+              "ffnen der Konfigurationsdatei:\r\n    " +
+                  path + "\r\n\r\n");
+    EXPECT_EQ(console.errors, path == cases[0]
+                                  ? "   Grund: Datei nicht gefunden\r\n"
+                                  : "   Grund: Das ist ein Verzeichnis, keine Datei\r\n")
         << path;
   }
 }
@@ -361,7 +368,8 @@ TEST(ReadConfiguration, UnknownKeywordInTheRestOfALongLineIsPlacedByItsColumn) {
     std::string place;
   };
   const Case cases[] = {
-      {"second piece", "; x\r\npfad /" + std::string(71, 'x') + "/modem 1\r\n", "Zeile 2 ab Zeichen 79"},
+      {"second piece", "; x\r\npfad /" + std::string(71, 'x') + "/modem 1\r\n",
+       "Zeile 2 ab Zeichen 79"},
       // A blank-led second piece is skipped; the third stops the reading.
       {"third piece", ";" + std::string(155, ' ') + "modem 1\n", "Zeile 1 ab Zeichen 157"},
   };
@@ -370,10 +378,14 @@ TEST(ReadConfiguration, UnknownKeywordInTheRestOfALongLineIsPlacedByItsColumn) {
     EXPECT_FALSE(o.ok) << c.what;
     EXPECT_TRUE(o.console.ends_with("Unbekanntes Keyword: modem\r\n")) << c.what;
     const std::string line = std::string(c.place).substr(0, std::string(c.place).find(" ab"));
-    EXPECT_EQ(o.errors, "   Hinweis zu " + line + ": Die Zeile ist l\x84" "nger als 78 Zeichen; ab "
-                        "Zeichen 79 wird sie als eigene Zeile gelesen\r\n"
-                        "   Grund: In " + c.place + " steht kein bekanntes Keyword (pfad, zeitraum, "
-                        "maximal, outbound, inbound, bbs, ignore)\r\n")
+    EXPECT_EQ(o.errors, "   Hinweis zu " + line +
+                            ": Die Zeile ist l\x84"
+                            "nger als 78 Zeichen; ab "
+                            "Zeichen 79 wird sie als eigene Zeile gelesen\r\n"
+                            "   Grund: In " +
+                            c.place +
+                            " steht kein bekanntes Keyword (pfad, zeitraum, "
+                            "maximal, outbound, inbound, bbs, ignore)\r\n")
         << c.what;
   }
 }
@@ -382,12 +394,12 @@ TEST(ReadConfiguration, UnknownKeywordInTheRestOfALongLineIsPlacedByItsColumn) {
 // meant otherwise. Each case adds its line to a complete file; standard
 // output must be exactly what it is without any hint, and standard error
 // hold the hint alone.
-const std::string kHintBase =
-    "pfad /fd/\nzeitraum 1\nmaximal 1\noutbound o\ninbound i\nbbs b\n";
+const std::string kHintBase = "pfad /fd/\nzeitraum 1\nmaximal 1\noutbound o\ninbound i\nbbs b\n";
 const std::string kHintBaseEcho =
     "   Konfiguration einlesen\r\n"
     "      FD-Pfad:\t/fd/\r\n"
-    "      Zeitraum:\t1 Tage zur\x81" "ck\r\n"
+    "      Zeitraum:\t1 Tage zur\x81"
+    "ck\r\n"
     "      Maximal:\t1 Caller\r\n"
     "      Outbound:\to\r\n"
     "      Inbound:\ti\r\n"
@@ -396,9 +408,9 @@ const std::string kNoIgnores = "      Ignoriert werden 0 Adressen.\r\n";
 
 struct HintCase {
   const char* name;
-  std::string line;    // the seventh line
-  std::string echo;    // standard output after the base lines' echo
-  std::string hint;    // standard error, after "   Hinweis zu Zeile 7: "
+  std::string line;  // the seventh line
+  std::string echo;  // standard output after the base lines' echo
+  std::string hint;  // standard error, after "   Hinweis zu Zeile 7: "
   bool ok = true;
 };
 
@@ -422,16 +434,19 @@ const HintCase kScreenNameHints[] = {
 #ifdef _WIN32  // Windows drops blanks and dots at the end of a name
     HintCase{"ScreenWithTrailingBlank", "outbound trail.ans \n",
              "      Outbound:\ttrail.ans \r\n" + kNoIgnores,
-             "Das Betriebssystem l\x84" "sst Leerzeichen und Punkte am Ende des Namens weg, "
+             "Das Betriebssystem l\x84"
+             "sst Leerzeichen und Punkte am Ende des Namens weg, "
              "geschrieben wird also \"trail.ans\""},
     HintCase{"ScreenWithTrailingDotsAndBlanks", "outbound sub\\trail.ans. .\n",
              "      Outbound:\tsub\\trail.ans. .\r\n" + kNoIgnores,
-             "Das Betriebssystem l\x84" "sst Leerzeichen und Punkte am Ende des Namens weg, "
+             "Das Betriebssystem l\x84"
+             "sst Leerzeichen und Punkte am Ende des Namens weg, "
              "geschrieben wird also \"sub\\trail.ans\""},
 #else
     HintCase{"ScreenWithTrailingBlank", "outbound trail.ans \n",
              "      Outbound:\ttrail.ans \r\n" + kNoIgnores,
-             "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: "
+             "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94"
+             "ren: "
              "\"trail.ans \""},
 #endif
 };
@@ -444,12 +459,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HintCase{"ScreenWithTrailingTab", "inbound in.ans\t\r\n",
                  "      Inbound:\tin.ans\t\r\n" + kNoIgnores,
-                 "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: "
+                 "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94"
+                 "ren: "
                  "\"in.ans\t\""},
         // One hint: the separator is missing only because of the blank.
         HintCase{"MailerDirectoryWithTrailingBlank", "pfad /fd/ \n",
                  "      FD-Pfad:\t/fd/ \r\n" + kNoIgnores,
-                 "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94" "ren: "
+                 "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94"
+                 "ren: "
                  "\"/fd/ \""},
         HintCase{"MailerDirectoryWithoutSeparator", "pfad /home/fido/fd\n",
                  "      FD-Pfad:\t/home/fido/fd\r\n" + kNoIgnores,
@@ -461,19 +478,32 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"TabAfterKeyword", "outbound\tout.ans\n",
                  "Unbekanntes Keyword: outbound\tout.ans\r\n",
                  "Nach dem Keyword outbound steht ein Tabulator; Keyword und Wert trennt nur ein "
-                 "Leerzeichen", /*ok=*/false},
+                 "Leerzeichen",
+                 /*ok=*/false},
         HintCase{"LeadingTab", "\tbbs Box\n", "Unbekanntes Keyword: \tbbs\r\n",
                  "Die Zeile beginnt mit einem Tabulator; ein Keyword muss am Zeilenanfang stehen",
                  /*ok=*/false},
         HintCase{"LineLongerThan78", "pfad /" + std::string(71, 'x') + "/zeitraum 12\n",
-                 "      FD-Pfad:\t/" + std::string(71, 'x') + "/\r\n"
-                 "      Zeitraum:\t12 Tage zur\x81" "ck\r\n" + kNoIgnores,
-                 "Die Zeile ist l\x84" "nger als 78 Zeichen; ab Zeichen 79 wird sie als eigene "
+                 "      FD-Pfad:\t/" + std::string(71, 'x') +
+                     "/\r\n"
+                     "      Zeitraum:\t12 Tage zur\x81"
+                     "ck\r\n" +
+                     kNoIgnores,
+                 "Die Zeile ist l\x84"
+                 "nger als 78 Zeichen; ab Zeichen 79 wird sie als eigene "
                  "Zeile gelesen"},
-        HintCase{"BbsNameInUtf8", "bbs M\xC3\xBC" "hlenbox S\xC3\xBC" "d\n",
-                 "      BBS-Name:\tM\xC3\xBC" "hlenbox S\xC3\xBC" "d\r\n" + kNoIgnores,
+        HintCase{"BbsNameInUtf8",
+                 "bbs M\xC3\xBC"
+                 "hlenbox S\xC3\xBC"
+                 "d\n",
+                 "      BBS-Name:\tM\xC3\xBC"
+                 "hlenbox S\xC3\xBC"
+                 "d\r\n" +
+                     kNoIgnores,
                  "Der BBS-Name sieht nach UTF-8 aus, die Datei wird aber als Codepage 437 gelesen; "
-                 "Anrufer sehen \"M\xC3\xBC" "hlenbox S\xC3\xBC" "d\""},
+                 "Anrufer sehen \"M\xC3\xBC"
+                 "hlenbox S\xC3\xBC"
+                 "d\""},
         HintCase{"BbsNameInUtf8WithThreeByteSequence", "bbs Box \xE2\x82\xAC\n",
                  "      BBS-Name:\tBox \xE2\x82\xAC\r\n" + kNoIgnores,
                  "Der BBS-Name sieht nach UTF-8 aus, die Datei wird aber als Codepage 437 gelesen; "
@@ -483,18 +513,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "Der BBS-Name hat 32 Zeichen, gezeigt werden nur die ersten 30: \"" +
                      std::string(28, 'B') + "En\""},
         HintCase{"NumberWithoutDigits", "zeitraum dreissig\n",
-                 "      Zeitraum:\t0 Tage zur\x81" "ck\r\n" + kNoIgnores,
-                 "Der Wert \"dreissig\" enth\x84" "lt keine Ziffern, gelesen wird 0"},
+                 "      Zeitraum:\t0 Tage zur\x81"
+                 "ck\r\n" +
+                     kNoIgnores,
+                 "Der Wert \"dreissig\" enth\x84"
+                 "lt keine Ziffern, gelesen wird 0"},
         HintCase{"NumberMissing", "maximal\n", "      Maximal:\t0 Caller\r\n" + kNoIgnores,
-                 "Der Wert \"\" enth\x84" "lt keine Ziffern, gelesen wird 0"},
+                 "Der Wert \"\" enth\x84"
+                 "lt keine Ziffern, gelesen wird 0"},
         HintCase{"NumberSignOnly", "maximal -\n", "      Maximal:\t0 Caller\r\n" + kNoIgnores,
-                 "Der Wert \"-\" enth\x84" "lt keine Ziffern, gelesen wird 0"},
+                 "Der Wert \"-\" enth\x84"
+                 "lt keine Ziffern, gelesen wird 0"},
         HintCase{"NumberTooLarge", "maximal 70000\n",
                  "      Maximal:\t32767 Caller\r\n" + kNoIgnores,
-                 "Die Zahl liegt au\xe1" "erhalb von -32768 bis 32767, gelesen wird 32767"},
+                 "Die Zahl liegt au\xe1"
+                 "erhalb von -32768 bis 32767, gelesen wird 32767"},
         HintCase{"NumberTooSmall", "zeitraum -32769\n",
-                 "      Zeitraum:\t-32768 Tage zur\x81" "ck\r\n" + kNoIgnores,
-                 "Die Zahl liegt au\xe1" "erhalb von -32768 bis 32767, gelesen wird -32768"},
+                 "      Zeitraum:\t-32768 Tage zur\x81"
+                 "ck\r\n" +
+                     kNoIgnores,
+                 "Die Zahl liegt au\xe1"
+                 "erhalb von -32768 bis 32767, gelesen wird -32768"},
         HintCase{"IgnoreWithTrailingBlank", "ignore 2:240/5 \n",
                  "      Ignoriert werden 1 Adressen.\r\n",
                  "Der Eintrag endet mit Leerzeichen oder Tabulatoren und passt so auf keine "
@@ -508,7 +547,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadConfiguration, HintsKeepTheSettingsAsRead) {
   Outcome o = read_config_bytes(kHintBase +
                                 "outbound trail.ans \nzeitraum dreissig\nignore 2:240/5 \n"
-                                "bbs " + std::string(40, 'B') + "\n");
+                                "bbs " +
+                                std::string(40, 'B') + "\n");
   EXPECT_TRUE(o.ok);
   EXPECT_EQ(o.settings.outbound_screen, "trail.ans ");
   EXPECT_EQ(o.settings.period, 0);
@@ -516,10 +556,12 @@ TEST(ReadConfiguration, HintsKeepTheSettingsAsRead) {
   EXPECT_EQ(o.settings.bbs_name, std::string(30, 'B'));
   // One hint per line, in file order.
   std::vector<std::string> lines;
-  for (std::size_t at = 0, end; (end = o.errors.find("\r\n", at)) != std::string::npos; at = end + 2)
+  for (std::size_t at = 0, end; (end = o.errors.find("\r\n", at)) != std::string::npos;
+       at = end + 2)
     lines.push_back(o.errors.substr(at, 23));
-  EXPECT_EQ(lines, (std::vector<std::string>{"   Hinweis zu Zeile 7: ", "   Hinweis zu Zeile 8: ",
-                                             "   Hinweis zu Zeile 9: ", "   Hinweis zu Zeile 10:"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"   Hinweis zu Zeile 7: ", "   Hinweis zu Zeile 8: ",
+                                      "   Hinweis zu Zeile 9: ", "   Hinweis zu Zeile 10:"}));
 }
 
 TEST(ReadConfiguration, NoHintForWhatIsMeantAsWritten) {
@@ -527,11 +569,13 @@ TEST(ReadConfiguration, NoHintForWhatIsMeantAsWritten) {
       "pfad /fd/\n",
       "pfad C:\\FD\\\n",
       "pfad\n",  // the current directory
-      "bbs M\x81" "hlenbox S\x81" "d\n",  // code page 437 umlauts
-      "bbs \xC3\xC4\xC4\xB4 Box\n",       // box characters, not UTF-8
-      "bbs Caf\xC3\n",                   // a lead byte without its continuation
-      "bbs \xC0\xAF\n",                   // an overlong form is not UTF-8
-      "bbs \xED\xA0\x80\n",               // nor is a surrogate
+      "bbs M\x81"
+      "hlenbox S\x81"
+      "d\n",                         // code page 437 umlauts
+      "bbs \xC3\xC4\xC4\xB4 Box\n",  // box characters, not UTF-8
+      "bbs Caf\xC3\n",               // a lead byte without its continuation
+      "bbs \xC0\xAF\n",              // an overlong form is not UTF-8
+      "bbs \xED\xA0\x80\n",          // nor is a surrogate
       "bbs " + std::string(30, 'B') + "\n",
       "zeitraum 30Tage\n",
       "maximal -32768\n",

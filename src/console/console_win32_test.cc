@@ -75,8 +75,12 @@ TEST_F(Win32Console, ShowsCodePage437TextWhateverTheConsolesCodePage) {
     COORD origin = {0, 0};
     ::SetConsoleCursorPosition(buffer_, origin);
     StandardStreams console;
-    console.write("\x99" "ffne: \xC9\xCD\xBB\r\n");
-    console.write_error("Zur\x81" "ck \xE1\xB0\r\n");
+    console.write(
+        "\x99"
+        "ffne: \xC9\xCD\xBB\r\n");
+    console.write_error(
+        "Zur\x81"
+        "ck \xE1\xB0\r\n");
     EXPECT_EQ(row(0, 10), L"\u00d6ffne: \u2554\u2550\u2557") << code_page;
     EXPECT_EQ(row(1, 9), L"Zur\u00fcck \u00df\u2591") << code_page;
     EXPECT_EQ(cursor().Y, 2) << "CR LF ends the line";

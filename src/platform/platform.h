@@ -47,24 +47,24 @@ Date local_date_today();
 // on. The console turns it into words; the platform only classifies.
 enum class Failure {
   kNone,
-  kNotFound,              // the file, or a directory on its path, is missing
-  kAccessDenied,          // no permission for the file itself
-  kDirectoryAccessDenied, // no permission to create a file in its directory
+  kNotFound,               // the file, or a directory on its path, is missing
+  kAccessDenied,           // no permission for the file itself
+  kDirectoryAccessDenied,  // no permission to create a file in its directory
   kIsDirectory,
-  kNotADirectory,         // a part of the path is a file, not a directory
-  kNotRegularFile,        // a device, pipe or socket where a file is needed
-  kProtected,             // one of the files the caller said are never written
+  kNotADirectory,   // a part of the path is a file, not a directory
+  kNotRegularFile,  // a device, pipe or socket where a file is needed
+  kProtected,       // one of the files the caller said are never written
   kFifoWithoutReader,
-  kInUse,                 // another program holds the file open
-  kInvalidName,           // a character or form the system's names cannot take
+  kInUse,        // another program holds the file open
+  kInvalidName,  // a character or form the system's names cannot take
   kDiskFull,
-  kFileTooLarge,          // the file-size limit of the process was reached
+  kFileTooLarge,  // the file-size limit of the process was reached
   kReadOnlyFileSystem,
   kIoError,
   kNameTooLong,
   kLinkLoop,
-  kNoName,                // an empty path, or one that ends in a separator
-  kExists,                // an exclusive create found the name taken
+  kNoName,  // an empty path, or one that ends in a separator
+  kExists,  // an exclusive create found the name taken
   kOther,
 };
 
@@ -112,7 +112,7 @@ struct FileStatus {
 
 // What a file opened for reading may be.
 enum class ReadAccept {
-  kRegularOnly,      // a file that can be measured and positioned in
+  kRegularOnly,  // a file that can be measured and positioned in
   // Also a pipe or device, read as a stream; a FIFO only while a program
   // has it open for writing or bytes wait in it (else kNotRegularFile).
   kAnyButDirectory,
@@ -160,8 +160,7 @@ class FileSystem {
 
   // Follows symbolic links from `path` to the file they end at, which may
   // be missing; `target` is its path, `status` what is there.
-  virtual FileFailure resolve(const std::string& path, std::string& target,
-                              FileStatus& status) = 0;
+  virtual FileFailure resolve(const std::string& path, std::string& target, FileStatus& status) = 0;
   // The status of `path`, links followed.
   virtual FileFailure status(const std::string& path, FileStatus& status) = 0;
   // Opens `path` for reading; a pipe named where a regular file is wanted

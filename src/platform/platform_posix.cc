@@ -143,22 +143,32 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 Failure failure_of(int error) {
   switch (error) {
-    case ENOENT: return Failure::kNotFound;
+    case ENOENT:
+      return Failure::kNotFound;
     case EACCES:
-    case EPERM: return Failure::kAccessDenied;
-    case EISDIR: return Failure::kIsDirectory;
-    case ENOTDIR: return Failure::kNotADirectory;
+    case EPERM:
+      return Failure::kAccessDenied;
+    case EISDIR:
+      return Failure::kIsDirectory;
+    case ENOTDIR:
+      return Failure::kNotADirectory;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
       return Failure::kDiskFull;
-    case EFBIG: return Failure::kFileTooLarge;
-    case EROFS: return Failure::kReadOnlyFileSystem;
-    case EIO: return Failure::kIoError;
-    case ENAMETOOLONG: return Failure::kNameTooLong;
-    case ELOOP: return Failure::kLinkLoop;
-    default: return Failure::kOther;
+    case EFBIG:
+      return Failure::kFileTooLarge;
+    case EROFS:
+      return Failure::kReadOnlyFileSystem;
+    case EIO:
+      return Failure::kIoError;
+    case ENAMETOOLONG:
+      return Failure::kNameTooLong;
+    case ELOOP:
+      return Failure::kLinkLoop;
+    default:
+      return Failure::kOther;
   }
 }
 
@@ -332,7 +342,8 @@ class PosixFileSystem final : public FileSystem {
   FileFailure resolve(const std::string& path, std::string& target, FileStatus& status) override {
     bool exists = false;
     struct stat st;
-    if (!follow_links(path, target, exists, st)) return locate_failure(*this, failure_of(errno), path);
+    if (!follow_links(path, target, exists, st))
+      return locate_failure(*this, failure_of(errno), path);
     status = exists ? status_of(st) : FileStatus{};
     return {};
   }
@@ -379,7 +390,7 @@ class PosixFileSystem final : public FileSystem {
 
   FileFailure check_writable(const std::string& target, const FileStatus&) override {
     return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? FileFailure{}
-                                                                         : failed(errno);
+                                                                        : failed(errno);
   }
 
   bool same_place(const std::string& a, const std::string& b) override {
@@ -393,7 +404,8 @@ class PosixFileSystem final : public FileSystem {
     // written with ordinary blocking writes.
     int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-      if (errno == ENXIO && status.kind == FileKind::kFifo) return {Failure::kFifoWithoutReader, {}};
+      if (errno == ENXIO && status.kind == FileKind::kFifo)
+        return {Failure::kFifoWithoutReader, {}};
       return failed(errno);
     }
     int flags = ::fcntl(fd, F_GETFL);
@@ -486,7 +498,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void sync_directory(const std::string& directory) override {
-    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);

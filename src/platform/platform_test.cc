@@ -1,9 +1,10 @@
 // What the platform's files do alike on every system.
+#include "platform/platform.h"
+
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/platform.h"
 #include "platform/replacing_file.h"
 #include "support.h"
 
@@ -17,7 +18,11 @@ using brivalto::testing::write_file;
 
 // Bytes that a text mode would change or stop at: line ends, a lone CR and
 // LF, Ctrl-Z, NUL, and the upper half.
-const std::string kAwkwardBytes = std::string("A\r\nB\nC\rD\x1A" "E\0F\x1A", 12) + "\xFF\x80\r\n";
+const std::string kAwkwardBytes = std::string(
+                                      "A\r\nB\nC\rD\x1A"
+                                      "E\0F\x1A",
+                                      12) +
+                                  "\xFF\x80\r\n";
 
 TEST(ReadableFile, ReadsEveryByteAsData) {
   TempDir dir;

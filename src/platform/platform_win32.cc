@@ -186,7 +186,8 @@ Failure missing_path_failure(const std::wstring& path, Failure otherwise) {
 // Why a path could not be opened, with the part at fault.
 FileFailure path_failure(const std::string& path, DWORD error) {
   Failure why = failure_of(error);
-  if (error == ERROR_PATH_NOT_FOUND) why = missing_path_failure(wide_path(path), Failure::kNotFound);
+  if (error == ERROR_PATH_NOT_FOUND)
+    why = missing_path_failure(wide_path(path), Failure::kNotFound);
   if (error == ERROR_DIRECTORY) why = missing_path_failure(wide_path(path), Failure::kInvalidName);
   return locate_failure(system_file_system(), why, path);
 }
@@ -269,7 +270,6 @@ void write_standard(DWORD which, std::string_view bytes) {
   else
     write_all(handle, bytes.data(), bytes.size());
 }
-
 
 // The termination handlers: Ctrl-C, Ctrl-Break or a closing console window
 // end the process on a thread of their own. The lock keeps them from seeing
@@ -366,7 +366,8 @@ class Win32File final : public WritableFile {
 
   FileFailure write(std::string_view bytes) override {
     if (handle_ == INVALID_HANDLE_VALUE) return {Failure::kOther, {}};
-    return write_all(handle_, bytes.data(), bytes.size()) ? FileFailure{} : failed(::GetLastError());
+    return write_all(handle_, bytes.data(), bytes.size()) ? FileFailure{}
+                                                          : failed(::GetLastError());
   }
   FileFailure sync() override {
     if (handle_ == INVALID_HANDLE_VALUE) return {Failure::kOther, {}};
@@ -485,8 +486,9 @@ class Win32FileSystem final : public FileSystem {
       if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME)
         return path_failure(target, error);
       // A device that answers no queries (CON) may still take writes.
-      HANDLE device = ::CreateFileW(stored.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+      HANDLE device =
+          ::CreateFileW(stored.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
       bool is_device = device != INVALID_HANDLE_VALUE && ::GetFileType(device) != FILE_TYPE_DISK;
       if (device != INVALID_HANDLE_VALUE) ::CloseHandle(device);
       if (!is_device) return failed(error);
@@ -518,7 +520,7 @@ class Win32FileSystem final : public FileSystem {
     }
     ::CloseHandle(query);
     status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
-                                                                      : FileKind::kRegular;
+                                                                     : FileKind::kRegular;
     status.identity = identity_of(info);
     status.mode = info.dwFileAttributes;
     return {};
@@ -541,7 +543,7 @@ class Win32FileSystem final : public FileSystem {
     bool disk = ::GetFileType(query) == FILE_TYPE_DISK;
     ::CloseHandle(query);
     if (!known) return failed(error);
-    status.kind = !disk ? FileKind::kDevice
+    status.kind = !disk                                                ? FileKind::kDevice
                   : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
                                                                        : FileKind::kRegular;
     status.identity = identity_of(info);
@@ -607,8 +609,8 @@ class Win32FileSystem final : public FileSystem {
     if (fa.empty() || fb.empty()) return false;
     const std::size_t na = name_start_of(std::wstring_view(fa));
     const std::size_t nb = name_start_of(std::wstring_view(fb));
-    if (na == fa.size() || !same_wide_name(std::wstring_view(fa).substr(na),
-                                           std::wstring_view(fb).substr(nb)))
+    if (na == fa.size() ||
+        !same_wide_name(std::wstring_view(fa).substr(na), std::wstring_view(fb).substr(nb)))
       return false;
     FileStatus da, db;
     return !status(to_oem(queried(fa.substr(0, na))), da).failed() &&
@@ -620,9 +622,9 @@ class Win32FileSystem final : public FileSystem {
                           std::unique_ptr<WritableFile>& file) override {
     const std::wstring wide = wide_path(target);
     const bool pipe = status.kind == FileKind::kFifo;
-    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                  pipe ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+    HANDLE handle =
+        ::CreateFileW(wide.c_str(), GENERIC_WRITE, pipe ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD error = ::GetLastError();
       if (pipe && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PIPE_BUSY))
@@ -650,8 +652,8 @@ class Win32FileSystem final : public FileSystem {
     if (handle == INVALID_HANDLE_VALUE) return failed(::GetLastError());
     // The screen keeps how it is shown; its content is new, so it is due
     // for the next backup.
-    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
     if (replaced != nullptr) attributes |= replaced->mode & kept;
     file = std::make_unique<Win32File>(handle, full_or_same(path), attributes);
@@ -718,7 +720,8 @@ class Win32FileSystem final : public FileSystem {
       }
     }
     // Renamed while still claimed: the handle shares deleting.
-    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return replace_failure(::GetLastError(), to);
     (void)own.close();
     return {};

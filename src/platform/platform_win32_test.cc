@@ -371,7 +371,9 @@ TEST(ReadableFileWin32, PathsAreTakenInTheOemCodePage) {
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   ::CloseHandle(h);
   ReadableFile file;
-  EXPECT_TRUE(file.open(dir.path() + "\\\x9a" "bersicht.his", ReadableFile::Accept::kRegularOnly));
+  EXPECT_TRUE(file.open(dir.path() + "\\\x9a"
+                                     "bersicht.his",
+                        ReadableFile::Accept::kRegularOnly));
 }
 
 TEST(PlatformWin32, TodayIsTheLocalCalendarDate) {

@@ -46,8 +46,8 @@ TEST(ReplacingFileCore, SyncsTheScreenBeforeItsRenameAndTheFolderAfter) {
     std::vector<std::string> journal = box.fs.journal();
     if (!existing) journal.erase(journal.begin());  // the removal above
     const std::vector<std::string> expected = {
-        "create " + kTemporary + " (held)", "write " + kTemporary, "sync " + kTemporary,
-        "rename " + kTemporary + " /box/out.ans", "close /box/out.ans", "sync-dir /box"};
+        "create " + kTemporary + " (held)",       "write " + kTemporary, "sync " + kTemporary,
+        "rename " + kTemporary + " /box/out.ans", "close /box/out.ans",  "sync-dir /box"};
     EXPECT_EQ(journal, expected) << "existing " << existing;
     EXPECT_EQ(box.fs.termination_holds(), 0);
   }
@@ -76,8 +76,8 @@ TEST(ReplacingFileCore, EveryFailedStepKeepsTheOldScreen) {
       {Step::kWrite, 1, Failure::kDiskFull, "neu"},
       {Step::kWrite, 1, Failure::kFileTooLarge, large, large.size()},  // one large piece
       {Step::kWrite, 2, Failure::kFileTooLarge, "kopf" + large, large.size()},
-      {Step::kWrite, 2, Failure::kIoError, gathered},    // in the middle of many rows
-      {Step::kWrite, 4, Failure::kDiskFull, gathered},   // the last, written out by commit
+      {Step::kWrite, 2, Failure::kIoError, gathered},   // in the middle of many rows
+      {Step::kWrite, 4, Failure::kDiskFull, gathered},  // the last, written out by commit
       {Step::kSync, 1, Failure::kIoError, "neu"},
       {Step::kReplace, 1, Failure::kAccessDenied, "neu"},
       {Step::kReplace, 1, Failure::kReadOnlyFileSystem, "neu"},

@@ -86,8 +86,8 @@ bool as_ordinary_user(const std::function<bool()>& check) {
 
 void make_read_only(const std::string& path) {
 #ifdef _WIN32
-  ASSERT_TRUE(::SetFileAttributesW(std::filesystem::path(path).wstring().c_str(),
-                                   FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(
+      ::SetFileAttributesW(std::filesystem::path(path).wstring().c_str(), FILE_ATTRIBUTE_READONLY));
 #else
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 #endif
@@ -98,7 +98,8 @@ void make_read_only(const std::string& path) {
 // backslash and failed on every name without one.
 TEST(ReplacingFile, EverySpellingOfAScreenIsMadeAndReplacedAgain) {
   TempDir dir;
-  for (const char* folder : {"work", "work/in", "x"}) std::filesystem::create_directory(dir / folder);
+  for (const char* folder : {"work", "work/in", "x"})
+    std::filesystem::create_directory(dir / folder);
   const std::string absolute = dir.path();
   std::string forward = absolute;
   std::replace(forward.begin(), forward.end(), '\\', '/');
@@ -121,8 +122,8 @@ TEST(ReplacingFile, EverySpellingOfAScreenIsMadeAndReplacedAgain) {
     cases.push_back({"in\\sub-back.ans", "work/in/sub-back.ans"});
     cases.push_back({"..\\x\\up-back.ans", "x/up-back.ans"});
     cases.push_back({backward + "\\x\\drive.ans", "x/drive.ans"});
-    cases.push_back({backward.substr(0, 2) + forward.substr(2) + "/x/drive-slash.ans",
-                     "x/drive-slash.ans"});
+    cases.push_back(
+        {backward.substr(0, 2) + forward.substr(2) + "/x/drive-slash.ans", "x/drive-slash.ans"});
     cases.push_back({backward.substr(2) + "\\x\\root.ans", "x/root.ans"});
   }
   InDirectory in(dir / "work");
@@ -130,8 +131,8 @@ TEST(ReplacingFile, EverySpellingOfAScreenIsMadeAndReplacedAgain) {
   for (const Case& c : cases) {
     for (const char* content : {"eins", "zwei", "drei"}) {
       ReplacingFile file;
-      ASSERT_TRUE(file.open(c.spelling, {})) << c.spelling << ": "
-                                             << static_cast<int>(file.failure().why);
+      ASSERT_TRUE(file.open(c.spelling, {}))
+          << c.spelling << ": " << static_cast<int>(file.failure().why);
       file.write(content);
       EXPECT_TRUE(file.commit()) << c.spelling << " " << content << ": "
                                  << static_cast<int>(file.failure().why);
@@ -152,12 +153,18 @@ TEST(ReplacingFile, NamesAreTakenAsTheSystemTakesThem) {
     std::string windows;  // the file made there; empty: refused as an invalid name
   };
   const Case cases[] = {
-      {"frage?.ans", "frage?.ans", ""},     {"stern*.ans", "stern*.ans", ""},
-      {"klein<.ans", "klein<.ans", ""},     {"gross>.ans", "gross>.ans", ""},
-      {"strich|.ans", "strich|.ans", ""},   {"zitat\".ans", "zitat\".ans", ""},
-      {"tab\t.ans", "tab\t.ans", ""},       {"ctl\x01.ans", "ctl\x01.ans", ""},
-      {"s.ans:strom", "s.ans:strom", ""},   {"leer.ans ", "leer.ans ", "leer.ans"},
-      {"punkt.ans.", "punkt.ans.", "punkt.ans"}, {"beides.ans. .", "beides.ans. .", "beides.ans"},
+      {"frage?.ans", "frage?.ans", ""},
+      {"stern*.ans", "stern*.ans", ""},
+      {"klein<.ans", "klein<.ans", ""},
+      {"gross>.ans", "gross>.ans", ""},
+      {"strich|.ans", "strich|.ans", ""},
+      {"zitat\".ans", "zitat\".ans", ""},
+      {"tab\t.ans", "tab\t.ans", ""},
+      {"ctl\x01.ans", "ctl\x01.ans", ""},
+      {"s.ans:strom", "s.ans:strom", ""},
+      {"leer.ans ", "leer.ans ", "leer.ans"},
+      {"punkt.ans.", "punkt.ans.", "punkt.ans"},
+      {"beides.ans. .", "beides.ans. .", "beides.ans"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -387,8 +394,8 @@ TEST(ReplacingFile, PipeIsWrittenOnlyWithAReader) {
   ASSERT_EQ(::mkfifo(without_reader.c_str(), 0644), 0);
 #endif
   EXPECT_EQ(open_without_reader(without_reader), Failure::kFifoWithoutReader);
-  std::vector<std::string> expected = kWindows ? std::vector<std::string>{}
-                                               : std::vector<std::string>{"fifo.ans", "s.ans"};
+  std::vector<std::string> expected =
+      kWindows ? std::vector<std::string>{} : std::vector<std::string>{"fifo.ans", "s.ans"};
   EXPECT_EQ(list_dir(dir.path()), expected);
 }
 

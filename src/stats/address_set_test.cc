@@ -91,10 +91,22 @@ TEST(AddressSet, ManyTextsWithCollidingHashes) {
 // The hash spreads: texts that differ in one digit land apart, so that the
 // filter turns away what the set does not hold.
 TEST(AddressSet, HashDiffersForTextsThatDiffer) {
-  const std::vector<std::string_view> texts = {"",         "1",           "2:240/5",  "2:240/6",
-                                               "2:240/5 ", "2:240/5.1",   "2:241/5",  "3:240/5",
-                                               "1:1/1",    "1:1/1.1",     "12345678", "123456789",
-                                               "1:2/3",    "-1:-1/-1.-1", std::string_view("\0", 1), std::string_view("\0\0", 2)};
+  const std::vector<std::string_view> texts = {"",
+                                               "1",
+                                               "2:240/5",
+                                               "2:240/6",
+                                               "2:240/5 ",
+                                               "2:240/5.1",
+                                               "2:241/5",
+                                               "3:240/5",
+                                               "1:1/1",
+                                               "1:1/1.1",
+                                               "12345678",
+                                               "123456789",
+                                               "1:2/3",
+                                               "-1:-1/-1.-1",
+                                               std::string_view("\0", 1),
+                                               std::string_view("\0\0", 2)};
   for (std::size_t i = 0; i < texts.size(); ++i)
     for (std::size_t j = i + 1; j < texts.size(); ++j)
       EXPECT_NE(address_hash(texts[i]) >> 48, address_hash(texts[j]) >> 48)

@@ -66,8 +66,8 @@ TEST(HistoryFile, DeliversOnlyTheRecordsCountedWhenPositioned) {
   struct Case {
     const char* what;
     int records, maximum;
-    int appended;       // records added after positioning
-    int truncate_to;    // whole records left after positioning, -1: not cut
+    int appended;     // records added after positioning
+    int truncate_to;  // whole records left after positioning, -1: not cut
     std::vector<int> nodes;
   };
   const Case cases[] = {

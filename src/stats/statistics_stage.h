@@ -2,9 +2,9 @@
 #ifndef BRIVALTO_STATS_STATISTICS_STAGE_H_
 #define BRIVALTO_STATS_STATISTICS_STAGE_H_
 
-#include "date.h"
 #include "config/settings.h"
 #include "console/console.h"
+#include "date.h"
 #include "platform/platform.h"
 
 namespace brivalto {

@@ -87,9 +87,9 @@ TEST(WriteStatistics, FillsToFifteenRows) {
     std::int16_t maximum;
     std::pair<int, int> rows;
   };
-  std::vector<Call> mixed = calls_dated(61, 20);  // first + 60
-  for (int i = 11; i < 21; ++i) mixed[static_cast<std::size_t>(i)].node = 9;   // ignored
-  for (int i = 21; i < 31; ++i) mixed[static_cast<std::size_t>(i)].day = 1;    // too old
+  std::vector<Call> mixed = calls_dated(61, 20);                              // first + 60
+  for (int i = 11; i < 21; ++i) mixed[static_cast<std::size_t>(i)].node = 9;  // ignored
+  for (int i = 21; i < 31; ++i) mixed[static_cast<std::size_t>(i)].day = 1;   // too old
   std::vector<Call> many = calls_dated(201, 20);  // first + 200, every tenth ignored
   for (std::size_t i = 0; i < many.size(); i += 10) many[i].node = 9;
   const Case cases[] = {
@@ -125,7 +125,8 @@ TEST(WriteStatistics, ScreenIsHeaderRowsFillingAndFooter) {
     screen_call_row(record, format_address(record).view(), text);
     return text;
   };
-  std::string expected = screen_header(Direction::kOutgoing, "Box", kToday) + row(calls[2]) + row(calls[3]);
+  std::string expected =
+      screen_header(Direction::kOutgoing, "Box", kToday) + row(calls[2]) + row(calls[3]);
   for (int i = 0; i < 13; ++i) expected += screen_empty_row();
   expected += screen_footer();
   EXPECT_EQ(w.screen, expected);
@@ -138,7 +139,10 @@ TEST(WriteStatistics, FileFailures) {
   settings.mailer_directory = box.mailer;
   settings.outbound_screen = box.outbound_screen;
   testing::write_file(box.outbound_screen, "alter Screen");
-  const std::string open_hist = "      \x99" "ffne:    " + box.outbound_his + "\r\n";
+  const std::string open_hist =
+      "      \x99"
+      "ffne:    " +
+      box.outbound_his + "\r\n";
 
   {  // history file missing
     Settings s = settings;
@@ -146,17 +150,27 @@ TEST(WriteStatistics, FileFailures) {
     CapturedConsole console;
     EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
     std::string hist = dir / "nirgends/outbound.his";
-    EXPECT_EQ(console.text, "      \x99" "ffne:    " + hist + "\r\n!!! Kann Datei " + hist +
-                                " nicht \x94" "ffnen\r\n");
+    EXPECT_EQ(console.text,
+              "      \x99"
+              "ffne:    " +
+                  hist + "\r\n!!! Kann Datei " + hist +
+                  " nicht \x94"
+                  "ffnen\r\n");
   }
   {  // screen cannot be created
     Settings s = settings;
     s.outbound_screen = dir / "fehlt/out.ans";
     CapturedConsole console;
     EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
-    EXPECT_EQ(console.text, open_hist + "      \x99" "ffne:    " + s.outbound_screen +
-                                "\r\n!!! Kann Datei " + s.outbound_screen + " nicht \x94" "ffnen\r\n"
-                                "Schlie\xe1" "e: " + box.outbound_his + "\r\n");
+    EXPECT_EQ(console.text, open_hist +
+                                "      \x99"
+                                "ffne:    " +
+                                s.outbound_screen + "\r\n!!! Kann Datei " + s.outbound_screen +
+                                " nicht \x94"
+                                "ffnen\r\n"
+                                "Schlie\xe1"
+                                "e: " +
+                                box.outbound_his + "\r\n");
   }
   {  // screen names the mailer's other history file
     Settings s = settings;
@@ -164,7 +178,8 @@ TEST(WriteStatistics, FileFailures) {
     CapturedConsole console;
     std::string before = testing::read_file(box.inbound_his);
     EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
-    EXPECT_NE(console.text.find("!!! Kann Datei " + s.outbound_screen + " nicht"), std::string::npos);
+    EXPECT_NE(console.text.find("!!! Kann Datei " + s.outbound_screen + " nicht"),
+              std::string::npos);
     EXPECT_EQ(testing::read_file(box.inbound_his), before);
   }
   if (testing::exists("/dev/full")) {  // every write fails
@@ -172,10 +187,16 @@ TEST(WriteStatistics, FileFailures) {
     s.outbound_screen = "/dev/full";
     CapturedConsole console;
     EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
-    EXPECT_EQ(console.text, open_hist + "      \x99" "ffne:    /dev/full\r\n"
-                            "      Schlie\xe1" "e: " + box.outbound_his + "\r\n"
-                            "      Schlie\xe1" "e: /dev/full\r\n"
-                            "!!! Fehler beim Schreiben der Datei /dev/full\r\n");
+    EXPECT_EQ(console.text, open_hist +
+                                "      \x99"
+                                "ffne:    /dev/full\r\n"
+                                "      Schlie\xe1"
+                                "e: " +
+                                box.outbound_his +
+                                "\r\n"
+                                "      Schlie\xe1"
+                                "e: /dev/full\r\n"
+                                "!!! Fehler beim Schreiben der Datei /dev/full\r\n");
   }
   EXPECT_EQ(testing::read_file(box.outbound_screen), "alter Screen");
 }
@@ -198,13 +219,18 @@ TEST(WriteStatistics, HistoryReadErrorKeepsTheOldScreen) {
     settings.maximum = 32767;
     settings.period = 32767;
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, settings, kToday,
-                                  Listing(settings, kToday), console, fs));
-    EXPECT_EQ(console.text, "      \x99" "ffne:    /fd/outbound.his\r\n"
-                            "      \x99" "ffne:    /box/out.ans\r\n"
-                            "!!! Fehler beim Lesen der Datei /fd/outbound.his\r\n");
-    EXPECT_EQ(console.errors, "   Grund: Ein-/Ausgabefehler, Datentr\x84" "ger oder Laufwerk pr\x81"
-                              "fen\r\n");
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday),
+                                  console, fs));
+    EXPECT_EQ(console.text,
+              "      \x99"
+              "ffne:    /fd/outbound.his\r\n"
+              "      \x99"
+              "ffne:    /box/out.ans\r\n"
+              "!!! Fehler beim Lesen der Datei /fd/outbound.his\r\n");
+    EXPECT_EQ(console.errors,
+              "   Grund: Ein-/Ausgabefehler, Datentr\x84"
+              "ger oder Laufwerk pr\x81"
+              "fen\r\n");
     EXPECT_EQ(fs.content("/box/out.ans"), "alter Screen") << "read " << failing_read;
     EXPECT_EQ(fs.names("/box"), std::vector<std::string>{"out.ans"});
   }
