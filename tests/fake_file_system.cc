@@ -382,7 +382,7 @@ FileFailure FakeFileSystem::replace(WritableFile& file, const std::string& tempo
   Node moved = nodes_.at(normal(temporary));
   nodes_.erase(normal(temporary));
   nodes_[normal(target)] = moved;
-  note("rename " + normal(temporary) + " " + normal(target));
+  note("rename " + normal(temporary) + " " + normal(target) + (hold_depth_ > 0 ? " (held)" : ""));
   auto& fake = static_cast<File&>(file);
   fake.renamed(normal(target));
   return fake.close();

@@ -63,7 +63,8 @@ class FakeFileSystem final : public platform::FileSystem {
   // Names in a directory, sorted.
   std::vector<std::string> names(const std::string& directory) const;
   // "create P", "write P", "sync P", "rename P Q", "sync-dir D", "remove P",
-  // "close P", in order; "create" says "(held)" when termination was held.
+  // "close P", in order; "create" and "rename" say "(held)" when
+  // termination was held.
   const std::vector<std::string>& journal() const { return journal_; }
   int paused_milliseconds() const { return clock_; }
   int termination_holds() const { return hold_depth_; }

@@ -181,10 +181,6 @@ bool ReplacingFile::commit() {
     discard();
     return false;
   }
-  {
-    TerminationHeld held(fs_);
-    pending_removals::drop(temporary_);
-  }
   temporary_.clear();
   file_.reset();
   // Makes the new name durable; the screen is complete either way.
@@ -194,7 +190,13 @@ bool ReplacingFile::commit() {
 
 bool ReplacingFile::put_in_place() {
   for (int attempt = 1;; ++attempt) {
-    FileFailure f = fs_.replace(*file_, temporary_, target_, target_exists_);
+    FileFailure f;
+    {
+      // The name the handlers would remove is the screen's once this is done.
+      TerminationHeld held(fs_);
+      f = fs_.replace(*file_, temporary_, target_, target_exists_);
+      if (!f.failed()) pending_removals::drop(temporary_);
+    }
     if (!f.failed()) return true;
     if (f.why != Failure::kInUse || attempt >= kReplaceAttempts) return fail(f);
     // Waits until the target looks free, or time is up, and tries once more.

@@ -45,9 +45,12 @@ TEST(ReplacingFileCore, SyncsTheScreenBeforeItsRenameAndTheFolderAfter) {
     EXPECT_EQ(box.fs.content("/box/out.ans"), "neu");
     std::vector<std::string> journal = box.fs.journal();
     if (!existing) journal.erase(journal.begin());  // the removal above
-    const std::vector<std::string> expected = {
-        "create " + kTemporary + " (held)",       "write " + kTemporary, "sync " + kTemporary,
-        "rename " + kTemporary + " /box/out.ans", "close /box/out.ans",  "sync-dir /box"};
+    const std::vector<std::string> expected = {"create " + kTemporary + " (held)",
+                                               "write " + kTemporary,
+                                               "sync " + kTemporary,
+                                               "rename " + kTemporary + " /box/out.ans (held)",
+                                               "close /box/out.ans",
+                                               "sync-dir /box"};
     EXPECT_EQ(journal, expected) << "existing " << existing;
     EXPECT_EQ(box.fs.termination_holds(), 0);
   }
