@@ -114,9 +114,10 @@ rm -f build-windows/brivalto-*.zip
 (cd build-windows && cpack -G ZIP >/dev/null)
 zips=(build-windows/brivalto-*-windows-x86_64.zip)
 [ -f "${zips[0]}" ] || { echo "!! no ZIP in build-windows" >&2; exit 1; }
-mkdir "$scratch/zip"
-unzip -q "${zips[0]}" -d "$scratch/zip"
-unpacked=$(echo "$scratch"/zip/brivalto-*-windows-x86_64)
+# Unpacked apart from the folder its run uses, which a first run starts afresh.
+mkdir "$scratch/unzipped"
+unzip -q "${zips[0]}" -d "$scratch/unzipped"
+unpacked=$(echo "$scratch"/unzipped/brivalto-*-windows-x86_64)
 found=$(cd "$unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
 [ "$found" = "./BRIVALTO-EXAMPLE.CFG ./LICENSE.TXT ./README.TXT ./brivalto.exe " ] ||
   { echo "!! the ZIP holds: $found" >&2; exit 1; }
