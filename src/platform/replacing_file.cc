@@ -34,8 +34,7 @@ std::string directory_part(const FileSystem& fs, const std::string& path) {
   return path.substr(0, fs.name_start(path));
 }
 
-}  // namespace
-
+// Whether `candidate` is named as a temporary file of the screen `name`.
 bool is_temporary_name(const FileSystem& fs, std::string_view candidate, std::string_view name) {
   const std::size_t length = 1 + name.size() + 1 + kSuffixLength + kTemporaryEnd.size();
   if (candidate.size() != length || candidate[0] != '.' || candidate[1 + name.size()] != '.' ||
@@ -46,6 +45,8 @@ bool is_temporary_name(const FileSystem& fs, std::string_view candidate, std::st
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
 }
+
+}  // namespace
 
 ReplacingFile::ReplacingFile(FileSystem& fs) : fs_(fs) {}
 ReplacingFile::~ReplacingFile() { discard(); }

@@ -78,9 +78,6 @@ void remove_all(void (*remove)(const char* path));
 void reset();
 }  // namespace pending_removals
 
-// Whether `candidate` is named as a temporary file of the screen `name`.
-bool is_temporary_name(const FileSystem& fs, std::string_view candidate, std::string_view name);
-
 }  // namespace brivalto::platform
 
 #endif  // BRIVALTO_PLATFORM_REPLACING_FILE_H_
