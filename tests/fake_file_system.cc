@@ -361,6 +361,7 @@ FileFailure FakeFileSystem::create_claimed(const std::string& path, const FileSt
 }
 
 std::vector<std::string> FakeFileSystem::list(const std::string& directory) {
+  ++listings_;
   return names(directory.empty() ? "/" : directory);
 }
 

@@ -67,6 +67,8 @@ class FakeFileSystem final : public platform::FileSystem {
   // termination was held.
   const std::vector<std::string>& journal() const { return journal_; }
   int paused_milliseconds() const { return clock_; }
+  // How often a directory was listed.
+  int listings() const { return listings_; }
   int termination_holds() const { return hold_depth_; }
   // What a termination handler does, with this file system as the disk.
   void terminate();
@@ -145,6 +147,7 @@ class FakeFileSystem final : public platform::FileSystem {
   std::vector<PathFault> path_faults_;
   std::deque<std::vector<unsigned char>> random_;
   unsigned char random_counter_ = 0;
+  int listings_ = 0;
   std::vector<std::string> journal_;
   std::uint64_t next_index_ = 1;
   int clock_ = 0;

@@ -21,6 +21,14 @@ bool is_special(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
 }  // namespace
 
+DosTextReader::DosTextReader(platform::ReadableFile& file, std::int64_t size)
+    : file_(file),
+      capacity_(size >= 0 && static_cast<std::uint64_t>(size) < kFillSize
+                    ? static_cast<std::size_t>(size) + 1
+                    : kFillSize) {
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+}
+
 int DosTextReader::raw_byte() {
   if (held_ >= 0) {
     int b = held_;
@@ -33,7 +41,7 @@ int DosTextReader::raw_byte() {
 
 bool DosTextReader::fill() {
   if (failed_) return false;
-  std::int64_t got = file_.read(buffer_, sizeof buffer_);
+  std::int64_t got = file_.read(buffer_.get(), capacity_);
   if (got < 0) failed_ = true;
   if (got <= 0) return false;
   position_ = 0;
@@ -56,7 +64,7 @@ int DosTextReader::next_byte() {
 
 bool DosTextReader::piece_in_buffer(std::string_view& piece) {
   if (held_ >= 0 || ended_) return false;
-  char* const from = buffer_ + position_;
+  char* const from = buffer_.get() + position_;
   const std::size_t most = std::min(kPieceLimit, length_ - position_);
   std::size_t n = 0;
   for (std::uint64_t word; n + 8 <= most; n += 8) {

@@ -3,6 +3,8 @@
 #define BRIVALTO_CONFIG_DOS_TEXT_READER_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,10 +19,13 @@ class DosTextReader {
  public:
   // Longest piece of a line, its line feed included.
   static constexpr std::size_t kPieceLimit = 78;
-  // Bytes read from the file at a time.
+  // Most bytes read from the file at a time.
   static constexpr std::size_t kFillSize = 1 << 16;
 
-  explicit DosTextReader(platform::ReadableFile& file) : file_(file) {}
+  // `size` is the file's size where known, or -1: a small file gets a
+  // buffer of its own size, as a run is short enough for every page it
+  // touches to count.
+  DosTextReader(platform::ReadableFile& file, std::int64_t size);
 
   // Takes the next piece of at most kPieceLimit characters, up to and
   // including a line feed; a longer line goes on in the next piece. The
@@ -40,7 +45,8 @@ class DosTextReader {
   bool piece_in_buffer(std::string_view& piece);
 
   platform::ReadableFile& file_;
-  char buffer_[kFillSize];
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   int held_ = -1;        // a raw byte looked at after a CR and not yet used

@@ -9,12 +9,14 @@
 namespace brivalto {
 namespace {
 
-std::vector<std::string> pieces_of(const std::string& bytes) {
+// `size` is what the reader is told of the file's size: the real one by
+// default; a smaller one makes it read a few bytes at a time.
+std::vector<std::string> pieces_of(const std::string& bytes, std::int64_t size = -2) {
   testing::TempDir dir;
   testing::write_file(dir / "f", bytes);
   platform::ReadableFile file;
   EXPECT_TRUE(file.open(dir / "f", platform::ReadableFile::Accept::kAnyButDirectory));
-  DosTextReader reader(file);
+  DosTextReader reader(file, size == -2 ? file.size() : size);
   std::vector<std::string> pieces;
   std::string_view piece;
   while (reader.next_piece(piece)) pieces.emplace_back(piece);
@@ -52,7 +54,13 @@ TEST(DosTextReader, Pieces) {
       // CR LF counts as one character of the 78.
       {std::string(77, 'z') + "\r\n", {std::string(77, 'z') + "\n"}},
   };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(pieces_of(input), expected) << input;
+  // The buffer is as large as the file, or the largest fill when the size is
+  // not known (-1); a buffer of 1 to 4 bytes puts every byte pair across a
+  // fill boundary.
+  for (const auto& [input, expected] : cases)
+    for (std::int64_t size : {std::int64_t{-2}, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1},
+                              std::int64_t{2}, std::int64_t{3}})
+      EXPECT_EQ(pieces_of(input, size), expected) << input << " read with size " << size;
 }
 
 TEST(DosTextReader, CrLfSplitAcrossReadBuffers) {

@@ -109,13 +109,14 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
 
 bool parse_configuration(platform::ReadableFile& file, const std::string& file_name,
                          Settings& settings, Console& console) {
-  DosTextReader reader(file);
+  const std::int64_t size = file.size();
+  DosTextReader reader(file, size);
   console.write(text::kReadingConfig);
   // Growing the ignore list by doubling would copy it and touch about twice
   // its memory. Each entry takes at least the six bytes of its keyword, so
   // the file's size bounds the count; reserved room never used is never
   // touched either.
-  if (std::int64_t size = file.size(); size > 0)
+  if (size > 0)
     settings.ignore_list.reserve(
         static_cast<std::size_t>(std::min<std::int64_t>(size / 6 + 1, kIgnoreReserveLimit)));
 

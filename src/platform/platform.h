@@ -122,7 +122,8 @@ enum class ReadAccept {
 class ReadStream {
  public:
   virtual ~ReadStream() = default;
-  // Current size in bytes, or -1 when it cannot be told.
+  // Size in bytes, as it was when the file was opened or later; -1 when it
+  // cannot be told.
   virtual std::int64_t size() const = 0;
   virtual bool seek(std::int64_t offset) = 0;
   // Up to `n` bytes, fewer only at the end; -1 on a read error, whose
@@ -226,7 +227,7 @@ class ReadableFile {
   bool open(const std::string& path, Accept accept);
   // Takes `bytes` as the content of an open file.
   void open_bytes(std::string bytes) { stream_ = bytes_stream(std::move(bytes)); }
-  // Current size in bytes, or -1 when it cannot be told.
+  // Size in bytes (see ReadStream::size), or -1 when it cannot be told.
   std::int64_t size() const { return stream_ ? stream_->size() : -1; }
   bool seek(std::int64_t offset) { return stream_ && stream_->seek(offset); }
   // Reads up to `n` bytes, fewer only at the end of the file.

@@ -69,9 +69,13 @@ std::string join(const std::string& directory, const std::string& name) {
 // part resolved; empty when the directory does not exist.
 std::string place_of(const std::string& path) {
   std::string directory = directory_of(path);
-  char resolved[PATH_MAX];
-  if (::realpath(directory.empty() ? "." : directory.c_str(), resolved) == nullptr) return "";
-  return join(resolved, name_of(path));
+  // Allocated by realpath: a PATH_MAX buffer on the stack would push every
+  // later call onto fresh stack pages.
+  char* resolved = ::realpath(directory.empty() ? "." : directory.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string place = join(resolved, name_of(path));
+  std::free(resolved);
+  return place;
 }
 
 // Follows symbolic links from `path` to the file they end at. `exists` says
@@ -88,14 +92,15 @@ bool follow_links(const std::string& path, std::string& target, bool& exists, st
       exists = true;
       return true;
     }
-    char link[PATH_MAX];
-    ssize_t n = ::readlink(target.c_str(), link, sizeof link);
+    // On the heap, as in place_of.
+    std::string next(PATH_MAX, '\0');
+    ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
     if (n < 0) return false;
-    if (static_cast<std::size_t>(n) >= sizeof link) {
+    if (static_cast<std::size_t>(n) >= next.size()) {
       errno = ENAMETOOLONG;
       return false;
     }
-    std::string next(link, static_cast<std::size_t>(n));
+    next.resize(static_cast<std::size_t>(n));
     target = next.front() == '/' ? next : join(directory_of(target), next);
   }
   errno = ELOOP;  // a loop of links
@@ -275,15 +280,19 @@ FileFailure try_for_writer(int fd, std::string& held) {
 
 class PosixReadStream final : public ReadStream {
  public:
-  PosixReadStream(int fd, std::string held) : fd_(fd), held_(std::move(held)) {}
+  // `size` is the regular file's size when it was opened, or -1.
+  PosixReadStream(int fd, std::int64_t size, std::string held)
+      : fd_(fd), size_(size), held_(std::move(held)) {}
   ~PosixReadStream() override { ::close(fd_); }
 
-  std::int64_t size() const override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    return static_cast<std::int64_t>(st.st_size);
-  }
+  std::int64_t size() const override { return size_; }
   bool seek(std::int64_t offset) override {
+    // A regular file is read at its own offset, so a seek costs no call.
+    if (size_ >= 0) {
+      if (offset < 0) return false;
+      offset_ = offset;
+      return true;
+    }
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
   }
   std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
@@ -291,7 +300,9 @@ class PosixReadStream final : public ReadStream {
     std::memcpy(buffer, held_.data() + held_at_, done);
     held_at_ += done;
     while (done < n) {
-      ssize_t got = ::read(fd_, buffer + done, n - done);
+      const std::size_t wanted = n - done;
+      ssize_t got = size_ >= 0 ? ::pread(fd_, buffer + done, wanted, static_cast<off_t>(offset_))
+                               : ::read(fd_, buffer + done, wanted);
       if (got < 0) {
         if (errno == EINTR) continue;
         failure = failed(errno);
@@ -299,13 +310,19 @@ class PosixReadStream final : public ReadStream {
       }
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
+      if (size_ < 0) continue;
+      offset_ += got;
+      // A regular file gives fewer bytes than asked only at its end.
+      if (static_cast<std::size_t>(got) < wanted) break;
     }
     return static_cast<std::int64_t>(done);
   }
 
  private:
   int fd_;
-  std::string held_;  // bytes a FIFO gave when it was tried for a writer
+  std::int64_t size_;
+  std::int64_t offset_ = 0;  // where a regular file is read next
+  std::string held_;         // bytes a FIFO gave when it was tried for a writer
   std::size_t held_at_ = 0;
 };
 
@@ -384,7 +401,8 @@ class PosixFileSystem final : public FileSystem {
       ::close(fd);
       return failure;
     }
-    stream = std::make_unique<PosixReadStream>(fd, std::move(held));
+    stream = std::make_unique<PosixReadStream>(
+        fd, S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1, std::move(held));
     return {};
   }
 
@@ -424,8 +442,14 @@ class PosixFileSystem final : public FileSystem {
 
   FileFailure create_claimed(const std::string& path, const FileStatus* replaced,
                              std::unique_ptr<WritableFile>& file) override {
-    // A new screen gets what a plain create under the umask gives.
-    mode_t mode = replaced != nullptr ? S_IRUSR | S_IWUSR : 0666;
+    // A new screen gets what a plain create under the umask gives. A
+    // replacement of the run's own screen is made with its permissions at
+    // once; any other stays private until it has the old owner and mode.
+    const bool own =
+        replaced != nullptr && replaced->owner == ::geteuid() && replaced->group == ::getegid();
+    mode_t mode = replaced == nullptr ? 0666
+                  : own               ? static_cast<mode_t>(replaced->mode & 0777)
+                                      : S_IRUSR | S_IWUSR;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) return errno == EEXIST ? FileFailure{Failure::kExists, {}} : failed(errno);
     // A run clearing leftovers that got to the file first removes it: a
@@ -439,12 +463,18 @@ class PosixFileSystem final : public FileSystem {
       return {Failure::kExists, {}};
     }
     if (replaced != nullptr) {
-      // Owner and group first: a change of owner may clear mode bits.
-      if (::fchown(fd, replaced->owner, replaced->group) != 0 &&
-          ::fchown(fd, static_cast<uid_t>(-1), replaced->group) != 0) {
-        // Neither may this process give: the screen keeps the run's own.
+      // Owner and group first: a change of owner may clear mode bits. Only
+      // what differs is changed.
+      bool chowned = false;
+      if (opened.st_uid != replaced->owner || opened.st_gid != replaced->group) {
+        chowned = true;
+        if (::fchown(fd, replaced->owner, replaced->group) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), replaced->group) != 0) {
+          // Neither may this process give: the screen keeps the run's own.
+        }
       }
-      if (::fchmod(fd, static_cast<mode_t>(replaced->mode)) != 0) {
+      if ((chowned || (opened.st_mode & 07777) != replaced->mode) &&
+          ::fchmod(fd, static_cast<mode_t>(replaced->mode)) != 0) {
         FileFailure why = failed(errno);
         ::unlink(path.c_str());
         ::close(fd);

@@ -9,6 +9,8 @@ namespace {
 // Writes of at least this size go out as they are; smaller ones are
 // gathered up to it first.
 constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+// The room the buffer starts with: a screen of 50 calls fits.
+constexpr std::size_t kFirstBufferSize = std::size_t{1} << 13;
 constexpr std::size_t kSuffixBytes = 12;
 constexpr std::size_t kSuffixLength = 2 * kSuffixBytes;
 constexpr std::string_view kTemporaryEnd = ".tmp";
@@ -48,7 +50,7 @@ bool is_temporary_name(const FileSystem& fs, std::string_view candidate, std::st
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(FileSystem& fs) : fs_(fs) {}
+ReplacingFile::ReplacingFile(FileSystem& fs, FolderListing* listing) : fs_(fs), listing_(listing) {}
 ReplacingFile::~ReplacingFile() { discard(); }
 
 bool ReplacingFile::fail(FileFailure failure) {
@@ -104,7 +106,14 @@ bool ReplacingFile::open(const std::string& path, const std::vector<std::string>
 void ReplacingFile::remove_leftovers() {
   const std::string directory = directory_part(fs_, target_);
   const std::string_view name = std::string_view(target_).substr(directory.size());
-  for (const std::string& entry : fs_.list(directory))
+  FolderListing own;
+  FolderListing& listing = listing_ != nullptr ? *listing_ : own;
+  if (!listing.taken || listing.directory != directory) {
+    listing.names = fs_.list(directory);
+    listing.directory = directory;
+    listing.taken = true;
+  }
+  for (const std::string& entry : listing.names)
     if (is_temporary_name(fs_, entry, name)) fs_.remove_unclaimed(directory + entry);
 }
 
@@ -157,6 +166,9 @@ void ReplacingFile::write(std::string_view bytes) {
     if (FileFailure f = file_->write(bytes); f.failed()) failure_ = f;
     return;
   }
+  // Room for a screen of the usual size at once: grown from nothing, the
+  // buffer would be copied and touch about twice the memory.
+  if (buffer_.capacity() < kFirstBufferSize) buffer_.reserve(kFirstBufferSize);
   buffer_.append(bytes);
   if (buffer_.size() >= kBufferSize) flush();
 }

@@ -11,6 +11,16 @@
 
 namespace brivalto::platform {
 
+// A directory's names as a ReplacingFile found them when it removed
+// leftovers there. Shared by the files of one run, so that a directory that
+// holds several of them is listed once: a leftover that appears meanwhile
+// is removed by the next run.
+struct FolderListing {
+  bool taken = false;
+  std::string directory;
+  std::vector<std::string> names;
+};
+
 // The new content goes to a temporary file beside the target,
 // ".<name>.<24 hex digits>.tmp", which is synced and put in the target's
 // place by commit(), and the directory synced after it. The target keeps
@@ -24,7 +34,9 @@ namespace brivalto::platform {
 // left behind.
 class ReplacingFile {
  public:
-  explicit ReplacingFile(FileSystem& fs = system_file_system());
+  // `listing`, where given, is the run's last listing of a directory, used
+  // and kept up to date by open().
+  explicit ReplacingFile(FileSystem& fs = system_file_system(), FolderListing* listing = nullptr);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -53,6 +65,7 @@ class ReplacingFile {
   void discard();
 
   FileSystem& fs_;
+  FolderListing* listing_;
   std::unique_ptr<WritableFile> file_;
   bool direct_ = false;
   bool target_exists_ = false;

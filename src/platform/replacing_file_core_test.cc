@@ -180,6 +180,36 @@ TEST(ReplacingFileCore, LeftoversOfKilledRunsGoWhateverTheirHexDigits) {
   EXPECT_EQ(box.fs.names("/box"), kept);
 }
 
+TEST(ReplacingFileCore, FilesOfOneRunShareTheListingOfTheirDirectory) {
+  // Two screens in /box, then one elsewhere, then /box again: each
+  // directory is listed when the one before was another, and the leftovers
+  // of every screen go, those of the second one with the first's listing.
+  Box box;
+  box.fs.add_directory("/other");
+  const std::string hex(24, 'a');
+  for (const std::string& leftover : {"/box/" + testing::temporary_name("out.ans", hex),
+                                      "/box/" + testing::temporary_name("in.ans", hex),
+                                      "/other/" + testing::temporary_name("in.ans", hex)})
+    box.fs.add_file(leftover, "");
+  FolderListing listing;
+  for (const char* path : {"/box/out.ans", "/box/in.ans", "/other/in.ans", "/box/in.ans"}) {
+    ReplacingFile file(box.fs, &listing);
+    ASSERT_TRUE(file.open(path, {})) << path;
+    file.write("neu");
+    ASSERT_TRUE(file.commit()) << path;
+    EXPECT_EQ(box.fs.content(path), "neu");
+  }
+  EXPECT_EQ(box.fs.listings(), 3);
+  EXPECT_EQ(box.fs.names("/box"), (std::vector<std::string>{"in.ans", "out.ans"}));
+  EXPECT_EQ(box.fs.names("/other"), std::vector<std::string>{"in.ans"});
+
+  // Without a shared listing each file lists its directory.
+  Box alone;
+  ASSERT_TRUE(alone.write("neu"));
+  ASSERT_TRUE(alone.write("neu"));
+  EXPECT_EQ(alone.fs.listings(), 2);
+}
+
 TEST(ReplacingFileCore, ScreenHeldByAnotherProgramIsWaitedForAWhile) {
   Box box;
   box.fs.hold_open("/box/out.ans", 450);

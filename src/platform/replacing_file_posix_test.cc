@@ -40,19 +40,34 @@ TEST(ReplacingFile, NewFileGetsUmaskModeAndNoTemporaryIsLeft) {
 }
 
 TEST(ReplacingFile, ReplacedFileKeepsItsModeAndOwner) {
-  TempDir dir;
-  write_file(dir / "s.ans", "alt");
-  ASSERT_EQ(::chmod((dir / "s.ans").c_str(), 0604), 0);
-  struct stat before;
-  ASSERT_EQ(::stat((dir / "s.ans").c_str(), &before), 0);
-  ASSERT_TRUE(replace(dir / "s.ans", "neu"));
-  struct stat after;
-  ASSERT_EQ(::stat((dir / "s.ans").c_str(), &after), 0);
-  EXPECT_EQ(read_file(dir / "s.ans"), "neu");
-  EXPECT_EQ(after.st_mode & 07777, 0604u);
-  EXPECT_EQ(after.st_uid, before.st_uid);
-  EXPECT_EQ(after.st_gid, before.st_gid);
-  EXPECT_NE(after.st_ino, before.st_ino) << "content must arrive by rename";
+  // Modes the umask lets a create give at once, and ones it does not.
+  struct Case {
+    mode_t mode, mask;
+  };
+  for (const Case& c : {Case{0604, 022}, Case{0644, 077}, Case{0666, 022}, Case{0600, 0},
+                        Case{02664, 002}, Case{0444, 022}}) {
+    TempDir dir;
+    write_file(dir / "s.ans", "alt");
+    ASSERT_EQ(::chmod((dir / "s.ans").c_str(), c.mode), 0);
+    struct stat before;
+    ASSERT_EQ(::stat((dir / "s.ans").c_str(), &before), 0);
+    mode_t old_mask = ::umask(c.mask);
+    // A read-only screen is only replaced where the run may write anyway.
+    bool ok = replace(dir / "s.ans", "neu");
+    ::umask(old_mask);
+    if ((c.mode & 0200) == 0 && ::geteuid() != 0) {
+      EXPECT_FALSE(ok);
+      continue;
+    }
+    ASSERT_TRUE(ok) << std::oct << c.mode;
+    struct stat after;
+    ASSERT_EQ(::stat((dir / "s.ans").c_str(), &after), 0);
+    EXPECT_EQ(read_file(dir / "s.ans"), "neu");
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << std::oct << c.mode << " under umask " << c.mask;
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_NE(after.st_ino, before.st_ino) << "content must arrive by rename";
+  }
 }
 
 TEST(ReplacingFile, ReplacedFileKeepsAnotherUsersOwnerAndGroup) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "console/failure_text.h"
-#include "platform/replacing_file.h"
 #include "stats/history_file.h"
 #include "stats/screen_layout.h"
 #include "texts.h"
@@ -27,7 +26,8 @@ void say(Console& console, std::string_view label, const std::string& path) {
 }  // namespace
 
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      const Listing& listing, Console& console, platform::FileSystem& fs) {
+                      const Listing& listing, Console& console, platform::FileSystem& fs,
+                      platform::FolderListing* folder) {
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
 
@@ -43,7 +43,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   // The mailer's own files are never written, whatever the screen is called.
   const std::vector<std::string> mailer_files = {history_path(settings, Direction::kOutgoing),
                                                  history_path(settings, Direction::kIncoming)};
-  platform::ReplacingFile out(fs);
+  platform::ReplacingFile out(fs, folder);
   if (!out.open(screen, mailer_files)) {
     write_joined(console, {text::kCannotOpen, screen, text::kCannotOpenEnd});
     report_failure(console, out.failure());

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "date.h"
 #include "platform/platform.h"
+#include "platform/replacing_file.h"
 #include "stats/direction.h"
 #include "stats/listing.h"
 
@@ -14,10 +15,11 @@ namespace brivalto {
 // Reads the direction's history file and replaces its screen file with the
 // calls `listing` chooses, reporting each file on the console. False after a
 // file failure, whose message has been printed; the old screen is then
-// unchanged.
+// unchanged. `folder` is the run's listing of the screens' directory.
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
                       const Listing& listing, Console& console,
-                      platform::FileSystem& fs = platform::system_file_system());
+                      platform::FileSystem& fs = platform::system_file_system(),
+                      platform::FolderListing* folder = nullptr);
 
 }  // namespace brivalto
 
