@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(settings.outbound_screen.size() <= kScreenFileLimit, "outbound limit");
   fuzz::check(settings.inbound_screen.size() <= kScreenFileLimit, "inbound limit");
   fuzz::check(settings.bbs_name.size() <= kBbsNameLimit, "bbs limit");
-  for (const std::string& entry : settings.ignore_list)
+  for (std::string_view entry : settings.ignore_list)
     fuzz::check(entry.size() <= kIgnoreEntryLimit, "ignore entry limit");
   const std::string* texts[] = {&settings.mailer_directory, &settings.outbound_screen,
                                 &settings.inbound_screen, &settings.bbs_name};
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   settings.outbound_screen == model.outbound &&
                   settings.inbound_screen == model.inbound && settings.bbs_name == model.bbs &&
                   settings.period == model.period && settings.maximum == model.maximum &&
-                  settings.ignore_list == model.ignore,
+                  settings.ignore_list.strings() == model.ignore,
               "the settings the file implies");
   return 0;
 }

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.bbs = settings.bbs_name;
   config.period = settings.period;
   config.maximum = settings.maximum;
-  config.ignore = settings.ignore_list;
+  config.ignore = settings.ignore_list.strings();
   const fuzz::oracle::Screen expected =
       fuzz::oracle::screen(true, history, config, {today.year, today.month, today.day});
   fuzz::check(call_rows == expected.rows, "the rows listed are those of the whole-file algorithm");

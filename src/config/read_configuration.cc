@@ -84,7 +84,7 @@ void take(const Keyword& keyword, std::string_view value, std::size_t line_numbe
       break;
     }
     case ValueKind::kIgnoreEntry:
-      settings.ignore_list.emplace_back(value.substr(0, keyword.limit));
+      settings.ignore_list.push_back(value.substr(0, keyword.limit));
       hint_ignore_entry(console, line_number, value);
       break;
   }
@@ -114,11 +114,13 @@ bool parse_configuration(platform::ReadableFile& file, const std::string& file_n
   console.write(text::kReadingConfig);
   // Growing the ignore list by doubling would copy it and touch about twice
   // its memory. Each entry takes at least the six bytes of its keyword, so
-  // the file's size bounds the count; reserved room never used is never
-  // touched either.
-  if (size > 0)
-    settings.ignore_list.reserve(
-        static_cast<std::size_t>(std::min<std::int64_t>(size / 6 + 1, kIgnoreReserveLimit)));
+  // the file's size bounds the count and the bytes; reserved room never used
+  // is never touched either.
+  if (size > 0) {
+    const std::int64_t bytes = std::min<std::int64_t>(size, kIgnoreReserveLimit * 6);
+    settings.ignore_list.reserve(static_cast<std::size_t>(bytes / 6 + 1),
+                                 static_cast<std::size_t>(bytes));
+  }
 
   bool seen[kKeywordCount] = {};
   std::string_view piece;

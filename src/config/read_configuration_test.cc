@@ -552,7 +552,7 @@ TEST(ReadConfiguration, HintsKeepTheSettingsAsRead) {
   EXPECT_TRUE(o.ok);
   EXPECT_EQ(o.settings.outbound_screen, "trail.ans ");
   EXPECT_EQ(o.settings.period, 0);
-  EXPECT_EQ(o.settings.ignore_list, std::vector<std::string>{"2:240/5 "});
+  EXPECT_EQ(o.settings.ignore_list.strings(), std::vector<std::string>{"2:240/5 "});
   EXPECT_EQ(o.settings.bbs_name, std::string(30, 'B'));
   // One hint per line, in file order.
   std::vector<std::string> lines;

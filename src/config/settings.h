@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "config/text_list.h"
 
 namespace brivalto {
 
@@ -18,13 +19,13 @@ inline constexpr std::size_t kIgnoreEntryLimit = 20;
 // All texts are code page 437 bytes, stored as read (no folding, no trimming).
 // A default-constructed Settings is the initial state.
 struct Settings {
-  std::string mailer_directory;          // pfad: put directly before "outbound.his"
-  std::int16_t period = 0;               // zeitraum: days back a listed call may lie
-  std::int16_t maximum = 0;              // maximal: records considered from each file's end
-  std::string outbound_screen;           // outbound
-  std::string inbound_screen;            // inbound
-  std::string bbs_name;                  // bbs
-  std::vector<std::string> ignore_list;  // ignore: address texts left out
+  std::string mailer_directory;  // pfad: put directly before "outbound.his"
+  std::int16_t period = 0;       // zeitraum: days back a listed call may lie
+  std::int16_t maximum = 0;      // maximal: records considered from each file's end
+  std::string outbound_screen;   // outbound
+  std::string inbound_screen;    // inbound
+  std::string bbs_name;          // bbs
+  TextList ignore_list;          // ignore: address texts left out
 };
 
 }  // namespace brivalto

@@ -3,9 +3,10 @@
 #define BRIVALTO_STATS_ADDRESS_SET_H_
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "config/text_list.h"
 
 namespace brivalto {
 
@@ -26,7 +27,8 @@ struct HashBits {
 class AddressSet {
  public:
   // Refers to `texts`, which must outlive the set unchanged.
-  explicit AddressSet(const std::vector<std::string>& texts, HashBits bits = {});
+  explicit AddressSet(const TextList& texts, HashBits bits = {});
+  AddressSet(const TextList&& texts, HashBits bits = {}) = delete;
 
   bool contains(std::string_view text) const;
 
@@ -34,7 +36,7 @@ class AddressSet {
   std::uint64_t hash_of(std::string_view text) const;
   std::uint32_t tag_of(std::uint64_t hash) const;
 
-  const std::vector<std::string>& texts_;
+  const TextList& texts_;
   HashBits bits_;
   // Open addressing, kept small so that it stays in the cache: a slot holds
   // one more than a text's index in its low index_bits_, and bits of the

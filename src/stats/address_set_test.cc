@@ -26,7 +26,7 @@ const NamedBits kHashes[] = {
 TEST(AddressSet, HoldsExactlyItsTexts) {
   struct Case {
     const char* what;
-    std::vector<std::string> texts;
+    TextList texts;
     std::string asked;
     bool held;
   };
@@ -68,7 +68,7 @@ TEST(AddressSet, HoldsExactlyItsTexts) {
 // them: every one is held, and nothing else. With every text in one run,
 // the run fills the table but one slot.
 TEST(AddressSet, ManyTextsWithCollidingHashes) {
-  std::vector<std::string> texts;
+  TextList texts;
   for (int net = 0; net < 20; ++net)
     for (int node = 0; node < 100; node += 2)
       texts.push_back("2:" + std::to_string(net) + "/" + std::to_string(node));
