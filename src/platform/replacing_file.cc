@@ -6,11 +6,12 @@ namespace brivalto::platform {
 
 namespace {
 
-// Writes of at least this size go out as they are; smaller ones are
-// gathered up to it first.
+// Small writes are gathered up to this size.
 constexpr std::size_t kBufferSize = std::size_t{1} << 16;
-// The room the buffer starts with: a screen of 50 calls fits.
-constexpr std::size_t kFirstBufferSize = std::size_t{1} << 13;
+// A piece at least this large with nothing gathered before it goes out as
+// it is: copying it would cost more than the write it saves. Smaller ones
+// start the buffer with room for this much.
+constexpr std::size_t kDirectSize = std::size_t{1} << 13;
 constexpr std::size_t kSuffixBytes = 12;
 constexpr std::size_t kSuffixLength = 2 * kSuffixBytes;
 constexpr std::string_view kTemporaryEnd = ".tmp";
@@ -161,14 +162,13 @@ bool ReplacingFile::create_temporary(const FileStatus* replaced) {
 
 void ReplacingFile::write(std::string_view bytes) {
   if (!file_ || failure_.failed()) return;
-  // A large piece with nothing pending goes out as it is, not copied first.
-  if (buffer_.empty() && bytes.size() >= kBufferSize) {
+  if (buffer_.empty() && bytes.size() >= kDirectSize) {
     if (FileFailure f = file_->write(bytes); f.failed()) failure_ = f;
     return;
   }
-  // Room for a screen of the usual size at once: grown from nothing, the
-  // buffer would be copied and touch about twice the memory.
-  if (buffer_.capacity() < kFirstBufferSize) buffer_.reserve(kFirstBufferSize);
+  // Grown from nothing, the buffer would be copied and touch about twice
+  // the memory.
+  if (buffer_.capacity() < kDirectSize) buffer_.reserve(kDirectSize);
   buffer_.append(bytes);
   if (buffer_.size() >= kBufferSize) flush();
 }

@@ -111,7 +111,8 @@ TEST(ReplacingFileCore, WritesLargeAndSmallPiecesInOrder) {
   ReplacingFile file(box.fs);
   ASSERT_TRUE(file.open("/box/out.ans", {}));
   std::string expected;
-  for (std::size_t size : {10u, 70000u, 5u, 65536u, 1u, 200000u, 3u}) {
+  // Around both sizes that decide between gathering and writing at once.
+  for (std::size_t size : {10u, 70000u, 8192u, 5u, 8191u, 65536u, 1u, 200000u, 8191u, 8192u, 3u}) {
     std::string piece(size, static_cast<char>('a' + size % 26));
     file.write(piece);
     expected += piece;

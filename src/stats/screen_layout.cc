@@ -196,10 +196,6 @@ class Put {
   char* at_;
 };
 
-// Room for a line: its visible places, each fixed sequence of it and every
-// number at its widest fit easily.
-constexpr std::size_t kLineRoom = 512;
-
 // Appends to `s` what `build` puts, in at most `lines` times kLineRoom bytes.
 template <std::size_t lines, typename Build>
 void append(std::string& s, Build build) {

@@ -3,6 +3,7 @@
 #ifndef BRIVALTO_STATS_SCREEN_LAYOUT_H_
 #define BRIVALTO_STATS_SCREEN_LAYOUT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ namespace brivalto {
 
 // Rows a screen shows at least; empty rows fill up to it.
 inline constexpr int kMinimumRows = 15;
+// Bytes any one line of a screen takes at most: its visible places, each
+// fixed sequence of it and every number at its widest fit easily.
+inline constexpr std::size_t kLineRoom = 512;
 
 // Clear screen, box top, title line with BBS name and date, column heads.
 std::string screen_header(Direction direction, std::string_view bbs_name, const Date& today);

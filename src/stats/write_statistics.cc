@@ -1,5 +1,6 @@
 #include "stats/write_statistics.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,12 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
     return false;
   }
 
-  // Rows go out in batches that begin with what came before them.
+  // Rows go out in batches that begin with what came before them. A screen
+  // of up to a batch is put together whole, in room made for it at once,
+  // and handed over in one piece.
   std::string batch = screen_header(direction, settings.bbs_name, today);
+  const std::size_t lines = static_cast<std::size_t>(std::max<int>(settings.maximum, kMinimumRows));
+  batch.reserve(std::min(kRowBatch, batch.size() + (lines + 3) * kLineRoom));
   calls.position(settings.maximum);
   int rows = 0;
   // Calls are looked up a group at a time: lookups one after another, with
@@ -82,12 +87,12 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
     report_failure(console, calls.failure());
     return false;
   }
-  out.write(batch);
   say(console, text::kClosing, history);
   calls.close();
 
-  for (; rows < kMinimumRows; ++rows) out.write(screen_empty_row());
-  out.write(screen_footer());
+  for (; rows < kMinimumRows; ++rows) batch += screen_empty_row();
+  batch += screen_footer();
+  out.write(batch);
 
   say(console, text::kClosing, screen);
   if (!out.commit()) {
