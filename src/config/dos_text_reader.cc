@@ -1,6 +1,7 @@
 #include "config/dos_text_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -10,11 +11,13 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 
-// Whether any of the eight bytes of `word` is below 0x20. Line feed, CR and
-// Ctrl-Z all are, so a word without one is taken whole.
-bool has_control_byte(std::uint64_t word) {
+// Nonzero when any of the eight bytes of `word` is below 0x20. Line feed, CR
+// and Ctrl-Z all are, so a word without one is taken whole. Of the bytes
+// flagged, the one with the lowest value bits is below 0x20 for certain; the
+// borrow from it may flag those above it too.
+std::uint64_t control_bytes(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  return ((word - 0x20 * kOnes) & ~word & 0x80 * kOnes) != 0;
+  return (word - 0x20 * kOnes) & ~word & 0x80 * kOnes;
 }
 
 bool is_special(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
@@ -67,9 +70,20 @@ bool DosTextReader::piece_in_buffer(std::string_view& piece) {
   char* const from = buffer_.get() + position_;
   const std::size_t most = std::min(kPieceLimit, length_ - position_);
   std::size_t n = 0;
-  for (std::uint64_t word; n + 8 <= most; n += 8) {
+  while (n + 8 <= most) {
+    std::uint64_t word;
     std::memcpy(&word, from + n, 8);
-    if (has_control_byte(word)) break;
+    const std::uint64_t flagged = control_bytes(word);
+    if (flagged == 0) {
+      n += 8;
+      continue;
+    }
+    // Where the first byte lies in memory the lowest value bits: it is found
+    // at once. Elsewhere the bytes of the word are looked at in turn.
+    if constexpr (std::endian::native != std::endian::little) break;
+    n += static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+    if (is_special(from[n])) break;
+    ++n;  // a tab or other control byte within the piece
   }
   while (n < most && !is_special(from[n])) ++n;
   std::size_t taken = n;

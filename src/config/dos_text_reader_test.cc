@@ -53,6 +53,18 @@ TEST(DosTextReader, Pieces) {
       {std::string(160, 'y'), {std::string(78, 'y'), std::string(78, 'y'), "yyyy"}},
       // CR LF counts as one character of the 78.
       {std::string(77, 'z') + "\r\n", {std::string(77, 'z') + "\n"}},
+      // Other control bytes are part of the line, however many share eight
+      // bytes with its end, whichever comes first.
+      {"a\tb\tc\td\r\ne\n", {"a\tb\tc\td\n", "e\n"}},
+      {std::string(9, '\t') + "\r\n", {std::string(9, '\t') + "\n"}},
+      {"abcdefg\x01hijklmn\x02\x1f\n", {"abcdefg\x01hijklmn\x02\x1f\n"}},
+      {std::string("ig\0re 1:1/1\r\nx", 14), {std::string("ig\0re 1:1/1\n", 12), "x"}},
+      {"abcdefgh\t\x1a"
+       "rest\n",
+       {"abcdefgh\t"}},
+      {"\x1f\x1f\r\r\nab\x7f\x80\xff\n", {"\x1f\x1f\r\n", "ab\x7f\x80\xff\n"}},
+      {"\r\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\n",
+       {"\r\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\n"}},
   };
   // The buffer is as large as the file, or the largest fill when the size is
   // not known (-1); a buffer of 1 to 4 bytes puts every byte pair across a

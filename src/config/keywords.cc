@@ -1,24 +1,74 @@
 #include "config/keywords.h"
 
+#include <cstdint>
+
 namespace brivalto {
 
 namespace {
 
-// Only A to Z fold: the file is code page 437, where other letters are
-// not what a locale would take them for.
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Every keyword fits in one word of eight bytes, and so does every word a
+// line could spell one with.
+constexpr std::size_t kLongest = 8;
+
+// The bytes of `text`, the first in the lowest byte, the rest zero.
+constexpr std::uint64_t packed(std::string_view text) {
+  std::uint64_t word = 0;
+  for (std::size_t i = text.size(); i-- > 0;)
+    word = word << 8 | static_cast<unsigned char>(text[i]);
+  return word;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+
+// Only A to Z fold, to a to z: the file is code page 437, where other
+// letters are not what a locale would take them for. Eight bytes at once: a
+// byte's high bit says whether its lower seven bits lie from 'A' to 'Z',
+// and bytes of 0x80 and above are left as they are.
+constexpr std::uint64_t folded(std::uint64_t word) {
+  const std::uint64_t low = word & (0x7F * kOnes);
+  const std::uint64_t from_a = low + (0x80 - 'A') * kOnes;
+  const std::uint64_t past_z = low + (0x80 - 'Z' - 1) * kOnes;
+  const std::uint64_t upper = from_a & ~past_z & ~word & (0x80 * kOnes);
+  return word | upper >> 2;
+}
+
+// The names packed, in the order they are tried: the one keyword a file
+// repeats, thousands of times over, first.
+struct PackedNames {
+  std::uint64_t name[kKeywordCount];
+  std::size_t size[kKeywordCount];
+  std::size_t index[kKeywordCount];
+};
+
+constexpr PackedNames packed_names() {
+  PackedNames names{};
+  std::size_t at = 0;
+  for (bool repeated : {true, false}) {
+    for (std::size_t k = 0; k < kKeywordCount; ++k) {
+      const Keyword& keyword = kKeywords[k];
+      if ((keyword.kind == ValueKind::kIgnoreEntry) != repeated) continue;
+      if (keyword.name.empty() || keyword.name.size() > kLongest) throw "keyword too long";
+      names.name[at] = packed(keyword.name);
+      names.size[at] = keyword.name.size();
+      names.index[at] = k;
+      ++at;
+    }
+  }
+  return names;
+}
+
+constexpr PackedNames kPackedNames = packed_names();
 
 }  // namespace
 
-// Every line has a word: it is compared in place, letter by letter, with
-// the keywords of its length.
+// Every line has a word, so this is asked once a line: the word is folded
+// once and compared a whole word at a time.
 const Keyword* find_keyword(std::string_view word) {
-  for (const Keyword& keyword : kKeywords) {
-    if (keyword.name.size() != word.size()) continue;
-    std::size_t i = 0;
-    while (i < word.size() && fold(word[i]) == keyword.name[i]) ++i;
-    if (i == word.size()) return &keyword;
-  }
+  if (word.empty() || word.size() > kLongest) return nullptr;
+  const std::uint64_t key = folded(packed(word));
+  for (std::size_t k = 0; k < kKeywordCount; ++k)
+    if (kPackedNames.name[k] == key && kPackedNames.size[k] == word.size())
+      return &kKeywords[kPackedNames.index[k]];
   return nullptr;
 }
 

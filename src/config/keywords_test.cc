@@ -88,5 +88,31 @@ TEST(Keywords, LettersFoldOverTheWholeAlphabet) {
   }
 }
 
+// Every byte in every place of every keyword: found exactly where the byte
+// is the keyword's letter or, from A to Z, its capital; code page 437
+// letters above 0x7F, NUL and the rest are no letter of a keyword. A word
+// that only differs by trailing NUL bytes is another word.
+TEST(Keywords, EveryByteInEveryPlace) {
+  auto folds_to = [](unsigned char byte, char letter) {
+    const unsigned char lower = byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
+    return lower == static_cast<unsigned char>(letter);
+  };
+  int wrong = 0;
+  for (const Keyword& keyword : kKeywords) {
+    for (std::size_t i = 0; i < keyword.name.size(); ++i) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string word(keyword.name);
+        word[i] = static_cast<char>(byte);
+        const Keyword* expected =
+            folds_to(static_cast<unsigned char>(byte), keyword.name[i]) ? &keyword : nullptr;
+        if (find_keyword(word) != expected) ++wrong;
+      }
+    }
+    EXPECT_EQ(find_keyword(std::string(keyword.name) + '\0'), nullptr) << keyword.name;
+    EXPECT_EQ(find_keyword(std::string(keyword.name) + std::string(8, 'x')), nullptr);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace brivalto

@@ -92,9 +92,18 @@ std::uint32_t AddressSet::tag_of(std::uint64_t hash) const {
   return index_bits_ >= 32 ? 0 : static_cast<std::uint32_t>(hash << index_bits_);
 }
 
-bool AddressSet::contains(std::string_view text) const {
-  if (slots_.empty()) return false;
+AddressSet::Probe AddressSet::probe(std::string_view text) const {
+  if (slots_.empty()) return {0};
   const std::uint64_t h = hash_of(text);
+  __builtin_prefetch(&filter_[(h >> filter_shift_) >> 6]);
+  return {h};
+}
+
+bool AddressSet::contains(std::string_view text) const { return contains(text, probe(text)); }
+
+bool AddressSet::contains(std::string_view text, Probe probe) const {
+  if (slots_.empty()) return false;
+  const std::uint64_t h = probe.hash;
   const std::uint64_t bit = h >> filter_shift_;
   if ((filter_[bit >> 6] >> (bit & 63) & 1) == 0) return false;
   const std::uint32_t tag = tag_of(h);

@@ -32,6 +32,15 @@ class AddressSet {
 
   bool contains(std::string_view text) const;
 
+  // A lookup in two steps: probe() asks for the memory the answer lies in
+  // and returns at once, so that the probes of a group of texts wait for
+  // memory side by side; contains() then answers for the same text.
+  struct Probe {
+    std::uint64_t hash;
+  };
+  Probe probe(std::string_view text) const;
+  bool contains(std::string_view text, Probe probe) const;
+
  private:
   std::uint64_t hash_of(std::string_view text) const;
   std::uint32_t tag_of(std::uint64_t hash) const;

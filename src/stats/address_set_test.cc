@@ -59,7 +59,12 @@ TEST(AddressSet, HoldsExactlyItsTexts) {
   };
   for (const NamedBits& h : kHashes) {
     for (const Case& c : cases) {
-      EXPECT_EQ(AddressSet(c.texts, h.bits).contains(c.asked), c.held) << c.what << ", " << h.name;
+      const AddressSet set(c.texts, h.bits);
+      EXPECT_EQ(set.contains(c.asked), c.held) << c.what << ", " << h.name;
+      // In two steps, with other texts probed in between.
+      const AddressSet::Probe probe = set.probe(c.asked);
+      set.probe("2:240/6");
+      EXPECT_EQ(set.contains(c.asked, probe), c.held) << c.what << ", probed, " << h.name;
     }
   }
 }

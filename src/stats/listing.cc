@@ -19,7 +19,12 @@ Listing::Listing(const Settings& settings, const Date& today)
       today_(day_number(today.year, today.month, today.day)) {}
 
 bool Listing::lists(const HistoryRecord& record, std::string_view address) const {
-  return !ignored_.contains(address) && days_before(today_, record) <= period_;
+  return lists(record, address, probe(address));
+}
+
+bool Listing::lists(const HistoryRecord& record, std::string_view address,
+                    AddressSet::Probe probe) const {
+  return !ignored_.contains(address, probe) && days_before(today_, record) <= period_;
 }
 
 }  // namespace brivalto

@@ -23,6 +23,9 @@ class Listing {
   // `address` is format_address(record), formed once for the lookup and
   // the row.
   bool lists(const HistoryRecord& record, std::string_view address) const;
+  // The same with the address's lookup begun ahead (see AddressSet::probe).
+  AddressSet::Probe probe(std::string_view address) const { return ignored_.probe(address); }
+  bool lists(const HistoryRecord& record, std::string_view address, AddressSet::Probe probe) const;
 
  private:
   AddressSet ignored_;

@@ -61,16 +61,19 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   batch.reserve(std::min(kRowBatch, batch.size() + (lines + 3) * kLineRoom));
   calls.position(settings.maximum);
   int rows = 0;
-  // Calls are looked up a group at a time: lookups one after another, with
-  // no rows written between them, wait for memory side by side.
+  // Calls are looked up a group at a time: each lookup is begun as its
+  // address is formed, and they all wait for memory side by side.
   HistoryRecord group[kGroup];
   AddressText addresses[kGroup];
+  AddressSet::Probe probes[kGroup];
   bool listed[kGroup];
   for (std::size_t count = kGroup; count == kGroup;) {
-    for (count = 0; count < kGroup && calls.next(group[count]); ++count)
+    for (count = 0; count < kGroup && calls.next(group[count]); ++count) {
       addresses[count] = format_address(group[count]);
+      probes[count] = listing.probe(addresses[count].view());
+    }
     for (std::size_t i = 0; i < count; ++i)
-      listed[i] = listing.lists(group[i], addresses[i].view());
+      listed[i] = listing.lists(group[i], addresses[i].view(), probes[i]);
     for (std::size_t i = 0; i < count; ++i) {
       if (!listed[i]) continue;
       screen_call_row(group[i], addresses[i].view(), batch);
