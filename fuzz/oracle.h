@@ -61,7 +61,7 @@ inline Config read_config(const std::string& bytes) {
   Config c;
   c.console = "   Konfiguration einlesen\r\n";
   bool seen[6] = {};
-  auto echo = [&](const char* label, const std::string& value) {
+  auto echo = [&](const char* label, std::string_view value) {
     c.console += label;
     c.console += value;
     c.console += "\r\n";
@@ -71,15 +71,15 @@ inline Config read_config(const std::string& bytes) {
     std::size_t end = text.find('\n', at);
     end = end == std::string::npos ? text.size() : end + 1;
     end = std::min(end, at + 78);  // pieces of 78 characters at most
-    std::string piece = text.substr(at, end - at);
+    std::string_view piece = std::string_view(text).substr(at, end - at);
     at = end;
     if (piece[0] == ';' || piece[0] == ' ' || piece[0] == '\n') continue;
-    if (piece.back() == '\n') piece.pop_back();
+    if (piece.back() == '\n') piece.remove_suffix(1);
     piece = piece.substr(0, piece.find('\0'));
     std::size_t blank = piece.find(' ');
-    std::string word = piece.substr(0, blank);
-    std::string value = blank == std::string::npos ? "" : piece.substr(blank + 1);
-    std::string key = word.size() <= 20 ? lower_ascii(word) : "";
+    std::string_view word = piece.substr(0, blank);
+    std::string_view value = blank == std::string_view::npos ? "" : piece.substr(blank + 1);
+    const std::string key = word.size() <= 20 ? lower_ascii(word) : "";
     if (key == "pfad") {
       c.path = value.substr(0, 128);
       seen[0] = true;
@@ -105,7 +105,7 @@ inline Config read_config(const std::string& bytes) {
       seen[5] = true;
       echo("      BBS-Name:\t", c.bbs);
     } else if (key == "ignore") {
-      c.ignore.push_back(value.substr(0, 20));
+      c.ignore.emplace_back(value.substr(0, 20));
     } else {
       echo("Unbekanntes Keyword: ", word.substr(0, 20));
       return c;
@@ -171,20 +171,24 @@ inline Call decode(std::string_view r) {
 }
 
 // All records of a history file but the first; a trailing piece is none.
+inline std::vector<Call> last_calls(const std::string& history, std::size_t count) {
+  const std::size_t records = history.size() / 102;
+  const std::size_t calls = records > 0 ? records - 1 : 0;
+  std::vector<Call> last;
+  last.reserve(std::min(count, calls));
+  for (std::size_t i = calls - std::min(count, calls); i < calls; ++i)
+    last.push_back(decode(std::string_view(history).substr((i + 1) * 102, 102)));
+  return last;
+}
+
 inline std::vector<Call> all_calls(const std::string& history) {
-  std::vector<Call> calls;
-  for (std::size_t at = 102; at + 102 <= history.size(); at += 102)
-    calls.push_back(decode(std::string_view(history).substr(at, 102)));
-  return calls;
+  return last_calls(history, history.size());
 }
 
 // The last `maximum` of them, all of them, or none.
 inline std::vector<Call> considered(const std::string& history, int maximum) {
-  std::vector<Call> calls = all_calls(history);
   if (maximum <= 0) return {};
-  if (static_cast<std::size_t>(maximum) < calls.size())
-    calls.erase(calls.begin(), calls.end() - maximum);
-  return calls;
+  return last_calls(history, static_cast<std::size_t>(maximum));
 }
 
 inline std::string address(const Call& c) {
@@ -233,30 +237,52 @@ inline std::string times(int n, char c) { return std::string(static_cast<std::si
 inline std::string divider(char joint) {
   std::string s = kBox + "\xC3";
   const int widths[] = {6, 5, 21, 15, 5, 9, 9};
-  for (int i = 0; i < 7; ++i) s += (i ? std::string(1, joint) : "") + times(widths[i], '\xC4');
+  for (int i = 0; i < 7; ++i) {
+    if (i) s += joint;
+    s.append(static_cast<std::size_t>(widths[i]), '\xC4');
+  }
   return s + "\xB4" + kShadow;
+}
+
+// The fixed lines, put together once.
+inline const std::string& box_top() {
+  static const std::string s =
+      "\x1b[0m" + kBox + "\xDA" + times(76, '\xC4') + "\xBF\x1b[40m\x1b[30m\xDC\x1b[0m\r\n";
+  return s;
+}
+
+inline const std::string& column_heads() {
+  static const std::string s = [] {
+    std::string h = divider('\xC2') + kBox + "\xB3";
+    const char* const heads[][2] = {
+        {"Datum", " \xB3"},          {"Zeit", " \xB3"}, {"Name", "                 \xB3"},
+        {"Adresse", "        \xB3"}, {"Dauer", "\xB3"}, {"gesendet", " \xB3"},
+        {"empfangen", "\xB3"}};
+    for (const auto& head : heads)
+      h += std::string("\x1b[0m\x1b[36m\x1b[44m") + head[0] + "\x1b[1m\x1b[34m\x1b[44m" + head[1];
+    return h + kShadow + divider('\xC1');
+  }();
+  return s;
 }
 
 inline std::string header(bool outgoing, const std::string& bbs, const Today& today) {
   std::string s = "\x1b[2J";
-  s += "\x1b[0m" + kBox + "\xDA" + times(76, '\xC4') + "\xBF\x1b[40m\x1b[30m\xDC\x1b[0m\r\n";
-  s += "\x1b[0m" + kBox + "\xB3\x1b[0m\x1b[33m\x1b[44m\x1b[1m " + bbs;
+  s += box_top();
+  s += "\x1b[0m";
+  s += kBox;
+  s += "\xB3\x1b[0m\x1b[33m\x1b[44m\x1b[1m ";
+  s += bbs;
   s += "\x1b[0m\x1b[33m\x1b[44m\x1b[1m";
   s += outgoing ? " - Abgegangene Mailercalls " : " - Eingegangene Mailercalls";
-  s += times(30 - static_cast<int>(bbs.size()) + 9, ' ');
+  s.append(static_cast<std::size_t>(30 - static_cast<int>(bbs.size()) + 9), ' ');
   char date[32];
   std::snprintf(date, sizeof date, "%02d.%02d.%02d", today.day, today.month, today.year % 100);
-  s += std::string("\x1b[0m\x1b[1m\x1b[37m\x1b[44m") + date + kBox + " \xB3" + kShadow;
-  s += divider('\xC2');
-  s += kBox + "\xB3";
-  const char* const heads[][2] = {
-      {"Datum", " \xB3"},          {"Zeit", " \xB3"}, {"Name", "                 \xB3"},
-      {"Adresse", "        \xB3"}, {"Dauer", "\xB3"}, {"gesendet", " \xB3"},
-      {"empfangen", "\xB3"}};
-  for (const auto& head : heads)
-    s += std::string("\x1b[0m\x1b[36m\x1b[44m") + head[0] + "\x1b[1m\x1b[34m\x1b[44m" + head[1];
+  s += "\x1b[0m\x1b[1m\x1b[37m\x1b[44m";
+  s += date;
+  s += kBox;
+  s += " \xB3";
   s += kShadow;
-  s += divider('\xC1');
+  s += column_heads();
   return s;
 }
 
@@ -291,12 +317,16 @@ inline std::string row(const Call& c) {
   return s;
 }
 
-inline std::string empty_row() { return kBox + "\xB3" + times(76, ' ') + "\xB3" + kShadow; }
+inline const std::string& empty_row() {
+  static const std::string s = kBox + "\xB3" + times(76, ' ') + "\xB3" + kShadow;
+  return s;
+}
 
-inline std::string footer() {
-  return kBox + "\xC0" + times(38, '\xC4') + "[Brivalto v1.11 v. Quorvelandimarsk]" +
-         times(2, '\xC4') + "\xD9" + kShadow + "\x1b[30m\x1b[1m " + times(78, '\xDF') +
-         "\x1b[0m\r\n";
+inline const std::string& footer() {
+  static const std::string s = kBox + "\xC0" + times(38, '\xC4') +
+                               "[Brivalto v1.11 v. Quorvelandimarsk]" + times(2, '\xC4') + "\xD9" +
+                               kShadow + "\x1b[30m\x1b[1m " + times(78, '\xDF') + "\x1b[0m\r\n";
+  return s;
 }
 
 struct Screen {
@@ -313,8 +343,7 @@ inline Screen screen(bool outgoing, const std::string& history, const Config& co
     append_row(c, s.bytes);
     ++s.rows;
   }
-  const std::string empty = empty_row();
-  for (int i = s.rows; i < 15; ++i) s.bytes += empty;
+  for (int i = s.rows; i < 15; ++i) s.bytes += empty_row();
   s.bytes += footer();
   return s;
 }

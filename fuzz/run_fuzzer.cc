@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -79,6 +80,8 @@ static_assert(kFaultWhy + 1 == kControl);
 struct Input {
   unsigned char c[kControl] = {};
   std::string lines, outbound, inbound;
+  // The calls of each history, read once.
+  std::vector<oracle::Call> outbound_calls, inbound_calls;
 };
 
 void put16(std::string& s, std::size_t at, int value) {
@@ -113,6 +116,8 @@ Input split(const std::uint8_t* data, std::size_t size) {
     tame_dates(in.outbound);
     tame_dates(in.inbound);
   }
+  in.outbound_calls = oracle::all_calls(in.outbound);
+  in.inbound_calls = oracle::all_calls(in.inbound);
   return in;
 }
 
@@ -144,7 +149,7 @@ oracle::Today choose_today(const Input& in) {
   int year = 1900 + (c[kYearLow] | c[kYearHigh] << 8) % 250;
   int month = 1 + c[kMonth] % 12;
   oracle::Today today{year, month, 1 + c[kDay] % days_in_month(year, month)};
-  std::vector<oracle::Call> calls = oracle::all_calls(in.outbound);
+  const std::vector<oracle::Call>& calls = in.outbound_calls;
   if (c[kTodayMode] % 4 != 1 || calls.empty()) return today;
   const oracle::Call& call = calls[c[kRecordPick] % calls.size()];
   if (call.year < 1900 || call.year > 2149 || call.month < 1 || call.month > 12 || call.day < 1 ||
@@ -261,14 +266,16 @@ Skeleton make_skeleton(const Input& in, const std::string& work, const oracle::T
     }
   };
 
-  std::vector<oracle::Call> calls = oracle::all_calls(in.outbound);
+  const std::vector<oracle::Call>& calls = in.outbound_calls;
   int maximum = int16_of(c[kMaximumLow], c[kMaximumHigh]);
   if (c[kMaximumForm] % 4 == 1)
     maximum = clamp16(static_cast<long long>(calls.size()) + c[kMaximumForm] / 4 % 5 - 2);
-  std::vector<oracle::Call> kept = oracle::considered(in.outbound, maximum);
+  // The calls considered are the last `maximum` ones.
+  const std::size_t kept =
+      maximum <= 0 ? 0 : std::min(static_cast<std::size_t>(maximum), calls.size());
   int period = int16_of(c[kPeriodLow], c[kPeriodHigh]);
-  if (c[kPeriodForm] % 4 == 1 && !kept.empty()) {
-    const oracle::Call& call = kept[c[kRecordPick] % kept.size()];
+  if (c[kPeriodForm] % 4 == 1 && kept > 0) {
+    const oracle::Call& call = calls[calls.size() - kept + c[kRecordPick] % kept];
     period = clamp16(oracle::days_back(today, call) + c[kPeriodForm] / 4 % 3 - 1);
   }
   auto number_line = [&](int index, const char* word, int value, unsigned char form) {
@@ -290,10 +297,10 @@ Skeleton make_skeleton(const Input& in, const std::string& work, const oracle::T
       keyword(5, "bbs") + " " + bbs,
   };
   for (int i = 0; i < 6; ++i)
-    if (!(c[kOmit] >> i & 1)) s.lines.push_back(required[i]);
+    if (!(c[kOmit] >> i & 1)) s.lines.push_back(std::move(required[i]));
 
   // Ignore entries that meet the listed calls, and some that only nearly do.
-  std::vector<oracle::Call> incoming = oracle::all_calls(in.inbound);
+  const std::vector<oracle::Call>& incoming = in.inbound_calls;
   for (int j = 0; j < c[kIgnoreCount] % 5; ++j) {
     int variant = c[kIgnoreForm] >> (2 * j) & 3;
     const std::vector<oracle::Call>& from = variant == 3 ? incoming : calls;
@@ -334,7 +341,7 @@ std::vector<std::string> fuzzed_lines(const Input& in) {
       default:
         break;
     }
-    lines.push_back(line);
+    lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -344,7 +351,10 @@ std::string config_text(const Input& in, const Skeleton& skeleton) {
   std::vector<std::string> fuzzed = fuzzed_lines(in);
   std::string text;
   auto put = [&](const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) text += line + end;
+    for (const std::string& line : lines) {
+      text += line;
+      text += end;
+    }
   };
   switch (in.c[kOmit] >> 6) {
     case 0:
@@ -357,8 +367,8 @@ std::string config_text(const Input& in, const Skeleton& skeleton) {
       break;
     case 2:
       for (std::size_t i = 0; i < std::max(fuzzed.size(), skeleton.lines.size()); ++i) {
-        if (i < skeleton.lines.size()) text += skeleton.lines[i] + end;
-        if (i < fuzzed.size()) text += fuzzed[i] + end;
+        if (i < skeleton.lines.size()) (text += skeleton.lines[i]) += end;
+        if (i < fuzzed.size()) (text += fuzzed[i]) += end;
       }
       break;
     default:
@@ -380,9 +390,9 @@ struct World {
 
   std::string resolved(std::string path) const {
     for (int hop = 0; hop < 40; ++hop) {
-      std::string to = fs.link(path);
-      if (to.empty()) break;
-      path = canonical(to);
+      const std::string* to = fs.link_of(path);
+      if (to == nullptr) break;
+      path = canonical(*to);
     }
     return path;
   }
@@ -391,10 +401,9 @@ struct World {
   bool is_directory(const std::string& path) {
     return kind(path) == platform::FileKind::kDirectory;
   }
-  std::optional<std::string> content(const std::string& path) {
-    const std::string target = resolved(canonical(path));
-    if (!is_regular(target)) return std::nullopt;
-    return fs.content(target);
+  // The content of the regular file the path ends at, or null.
+  const std::string* content(const std::string& path) const {
+    return fs.content_of(resolved(canonical(path)));
   }
 };
 
@@ -606,6 +615,11 @@ bool due(Fault& fault, Fault::Kind kind, const std::string& path) {
   return true;
 }
 
+// Appends the pieces, without a temporary for each step.
+void append(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) text += piece;
+}
+
 struct Expected {
   std::string text;    // standard output
   std::string reason;  // the last line on standard error, when known
@@ -618,12 +632,12 @@ bool expect_direction(bool outgoing, const oracle::Config& config, const oracle:
                       World& world, Fault& fault, Expected& e) {
   const std::string history = config.path + (outgoing ? "outbound.his" : "inbound.his");
   const std::string& screen = outgoing ? config.outbound : config.inbound;
-  e.text += kOpening + history + "\r\n";
+  append(e.text, {kOpening, history, "\r\n"});
   if (!world.is_regular(canonical(history))) {
-    e.text += kCannotOpen + history + kCannotOpenEnd;
+    append(e.text, {kCannotOpen, history, kCannotOpenEnd});
     return false;
   }
-  e.text += kOpening + screen + "\r\n";
+  append(e.text, {kOpening, screen, "\r\n"});
   const std::string place = canonical(screen);
   // A link is kept and the file it ends at replaced, or a device written.
   const ScreenPlace where = place_of(world, screen);
@@ -638,8 +652,8 @@ bool expect_direction(bool outgoing, const oracle::Config& config, const oracle:
   bool can_create = !screen.empty() && screen.back() != '/' && !mailer_file &&
                     world.is_directory(parent_of(target)) && !world.is_directory(target);
   auto cannot_open = [&]() {
-    e.text += kCannotOpen + screen + kCannotOpenEnd;
-    e.text += kClosingUnindented + history + "\r\n";
+    append(e.text, {kCannotOpen, screen, kCannotOpenEnd});
+    append(e.text, {kClosingUnindented, history, "\r\n"});
     return false;
   };
   if (!can_create) return cannot_open();
@@ -653,22 +667,22 @@ bool expect_direction(bool outgoing, const oracle::Config& config, const oracle:
   }
   // A history that cannot be read leaves the screen as it was; it is read
   // only when records after the first are to be listed.
-  const std::string calls = *world.content(canonical(history));
+  const std::string& calls = *world.content(canonical(history));
   const long records = static_cast<long>(calls.size() / 102);
   const long listed = std::clamp<long>(config.maximum, 0, std::max(records - 1, 0L));
   if (listed > 0 && due(fault, Fault::kRead, world.resolved(canonical(history)))) {
-    e.text += kReadFailed + history + "\r\n";
+    append(e.text, {kReadFailed, history, "\r\n"});
     e.reason = oracle::reason_line(fault.why);
     return false;
   }
-  e.text += kClosing + history + "\r\n";
-  e.text += kClosing + screen + "\r\n";
+  append(e.text, {kClosing, history, "\r\n"});
+  append(e.text, {kClosing, screen, "\r\n"});
   // A target held by another program is tried again.
   if (due(fault, Fault::kWrite, where.written()) ||
       (!where.device && due(fault, Fault::kSync, where.written())) ||
       (!where.device && due(fault, Fault::kReplace, target) &&
        fault.why != oracle::Reason::kInUse)) {
-    e.text += kWriteFailed + screen + "\r\n";
+    append(e.text, {kWriteFailed, screen, "\r\n"});
     e.reason = oracle::reason_line(fault.why);
     return false;  // the old screen stays
   }
@@ -681,28 +695,28 @@ bool expect_direction(bool outgoing, const oracle::Config& config, const oracle:
 
 // No temporary screen file, or anything else hidden, stays behind.
 void check_no_hidden_files(const World& world) {
-  for (const std::string& path : world.fs.paths()) {
+  world.fs.for_each_path([](const std::string& path) {
     if (path[path.rfind('/') + 1] == '.') {
       std::fprintf(stderr, "left behind: %s\n", path.c_str());
       fuzz::check(false, "no hidden file is left behind");
     }
-  }
+  });
 }
 
 // Standard error holds reasons and hints, each a line of its own; a run that
 // failed gives one reason, any other run none.
 void check_errors(const std::string& errors, const Expected& e) {
   // A hint may quote a lone CR from the configuration; only CR LF ends a line.
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
   for (std::size_t at = 0; at < errors.size();) {
     std::size_t end = errors.find("\r\n", at);
     fuzz::check(end != std::string::npos, "standard error ends with CR LF");
-    lines.push_back(errors.substr(at, end - at));
+    lines.push_back(std::string_view(errors).substr(at, end - at));
     at = end + 2;
   }
   std::vector<std::string> reasons;
-  for (const std::string& line : lines) {
-    if (line.rfind("   Grund: ", 0) == 0) reasons.push_back(line + "\r\n");
+  for (std::string_view line : lines) {
+    if (line.starts_with("   Grund: ")) reasons.push_back(std::string(line) + "\r\n");
     fuzz::check(line.rfind("   Grund: ", 0) == 0 || line.rfind("   Hinweis zu Zeile ", 0) == 0 ||
                     line.rfind("   Hinweis: ", 0) == 0,
                 "standard error holds only reasons and hints");
@@ -785,7 +799,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Expected e;
   auto track = [&](const std::string& path) {
-    if (!path.empty()) e.files.emplace(canonical(path), world.content(canonical(path)));
+    if (path.empty()) return;
+    std::string place = canonical(path);
+    const std::string* content = world.content(place);
+    e.files.emplace(std::move(place),
+                    content ? std::optional<std::string>(*content) : std::nullopt);
   };
   for (const std::string& path :
        {work + "/out.ans", work + "/in.ans", config.outbound, config.inbound, config_file})
@@ -813,18 +831,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e.status = 2;
   } else {
     const std::string file = arguments.empty() ? "BRIVALTO.CFG" : arguments[1];
-    if (!arguments.empty()) e.text += "   Verwende Konfigurationsfile: " + file + "\r\n";
+    if (!arguments.empty()) append(e.text, {"   Verwende Konfigurationsfile: ", file, "\r\n"});
     e.text += "Starte...\r\n";
     if (!world.is_regular(file)) {
-      e.text += kConfigUnreadable + file + "\r\n\r\n" + kFailed;
+      append(e.text, {kConfigUnreadable, file, "\r\n\r\n", kFailed});
       e.status = 1;
     } else if (due(fault, Fault::kRead, config_file)) {
       // Nothing is taken from a file that cannot be read.
-      e.text += kReading + kConfigUnreadable + file + "\r\n\r\n" + kFailed;
+      append(e.text, {kReading, kConfigUnreadable, file, "\r\n\r\n", kFailed});
       e.reason = oracle::configuration_reason_line(fault.why);
       e.status = 1;
     } else if (!config.ok) {
-      e.text += config.console + kFailed;
+      append(e.text, {config.console, kFailed});
       e.status = 1;
     } else {
       e.text += config.console;
@@ -868,10 +886,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(exit_status == e.status, "the exit status");
   check_errors(console.errors, e);
   for (const auto& [path, want] : e.files) {
-    std::optional<std::string> got = world.content(path);
+    const std::string* got = world.content(path);
     if (want && got) fuzz::check_equal(*want, *got, path.c_str());
-    if (want.has_value() != got.has_value()) std::fprintf(stderr, "%s\n", path.c_str());
-    fuzz::check(want.has_value() == got.has_value(), "a file is there exactly when it should be");
+    if (want.has_value() != (got != nullptr)) std::fprintf(stderr, "%s\n", path.c_str());
+    fuzz::check(want.has_value() == (got != nullptr), "a file is there exactly when it should be");
   }
   check_no_hidden_files(world);
   for (const auto& [link, to] : links)

@@ -154,28 +154,27 @@ FakeFileSystem::Node& FakeFileSystem::add(const std::string& path, Node node) {
 void FakeFileSystem::add_directory(const std::string& path) {
   Node node;
   node.kind = FileKind::kDirectory;
-  add(path, node);
+  add(path, std::move(node));
 }
 
-void FakeFileSystem::add_file(const std::string& path, const std::string& content,
-                              std::uint32_t mode) {
+void FakeFileSystem::add_file(const std::string& path, std::string content, std::uint32_t mode) {
   Node node;
-  node.content = content;
+  node.content = std::move(content);
   node.mode = mode;
-  add(path, node);
+  add(path, std::move(node));
 }
 
 void FakeFileSystem::add_link(const std::string& path, const std::string& target) {
   Node node;
   node.link = target;
-  add(path, node);
+  add(path, std::move(node));
 }
 
 void FakeFileSystem::add_special(const std::string& path, FileKind kind, bool has_reader) {
   Node node;
   node.kind = kind;
   node.has_reader = has_reader;
-  add(path, node);
+  add(path, std::move(node));
 }
 
 void FakeFileSystem::set_read_only(const std::string& path) { find(path)->read_only = true; }
@@ -184,7 +183,9 @@ void FakeFileSystem::deny_create_in(const std::string& directory) {
 }
 void FakeFileSystem::claim(const std::string& path) { find(path)->claimed = true; }
 
-void FakeFileSystem::fail(Step step, int nth, Failure why) { faults_[step][nth] = why; }
+void FakeFileSystem::fail(Step step, int nth, Failure why) {
+  faults_[static_cast<std::size_t>(step)][nth] = why;
+}
 
 void FakeFileSystem::fail_path(Step step, const std::string& prefix, int nth, Failure why) {
   path_faults_.push_back({step, prefix, nth, why});
@@ -199,11 +200,12 @@ void FakeFileSystem::next_random(std::vector<unsigned char> bytes) {
 }
 
 bool FakeFileSystem::failing(Step step, Failure& why) {
-  int call = ++calls_[step];
-  auto faults = faults_.find(step);
-  if (faults == faults_.end()) return false;
-  auto fault = faults->second.find(call);
-  if (fault == faults->second.end()) return false;
+  const auto index = static_cast<std::size_t>(step);
+  int call = ++calls_[index];
+  const std::map<int, Failure>& faults = faults_[index];
+  if (faults.empty()) return false;
+  auto fault = faults.find(call);
+  if (fault == faults.end()) return false;
   why = fault->second;
   return true;
 }
@@ -234,9 +236,21 @@ std::uint32_t FakeFileSystem::mode(const std::string& path) const {
   return node != nullptr ? node->mode : 0;
 }
 
+const std::string* FakeFileSystem::link_of(const std::string& path) const {
+  const Node* node = find(path);
+  return node != nullptr && !node->link.empty() ? &node->link : nullptr;
+}
+
+const std::string* FakeFileSystem::content_of(const std::string& path) const {
+  const Node* node = find(path);
+  return node != nullptr && node->link.empty() && node->kind == FileKind::kRegular ? &node->content
+                                                                                   : nullptr;
+}
+
 std::vector<std::string> FakeFileSystem::paths() const {
   std::vector<std::string> all;
   for (const auto& entry : nodes_) all.push_back(entry.first);
+  std::sort(all.begin(), all.end());
   return all;
 }
 
@@ -346,17 +360,18 @@ bool FakeFileSystem::random_bytes(unsigned char* bytes, std::size_t count) {
 FileFailure FakeFileSystem::create_claimed(const std::string& path, const FileStatus* replaced,
                                            std::unique_ptr<WritableFile>& file) {
   Failure why;
-  if (failing(Step::kCreate, normal(path), why)) return {why, {}};
-  const Node* directory = find(parent(path));
+  const std::string created = normal(path);
+  if (failing(Step::kCreate, created, why)) return {why, {}};
+  const Node* directory = find(parent(created));
   if (directory == nullptr) return {Failure::kNotFound, {}};
   if (directory->deny_create) return {Failure::kAccessDenied, {}};
-  if (find(path) != nullptr) return {Failure::kExists, {}};
+  if (find(created) != nullptr) return {Failure::kExists, {}};
   Node node;
   node.mode = replaced != nullptr ? replaced->mode : 0644;
   node.claimed = true;
-  add(path, node);
-  note("create " + normal(path) + (hold_depth_ > 0 ? " (held)" : ""));
-  file = std::make_unique<File>(*this, normal(path));
+  add(created, std::move(node));
+  note("create " + created + (hold_depth_ > 0 ? " (held)" : ""));
+  file = std::make_unique<File>(*this, created);
   return {};
 }
 
@@ -372,20 +387,25 @@ void FakeFileSystem::remove_unclaimed(const std::string& path) {
 }
 
 void FakeFileSystem::remove(const std::string& path) {
-  if (nodes_.erase(normal(path)) > 0) note("remove " + normal(path));
+  const std::string removed = normal(path);
+  if (nodes_.erase(removed) > 0) note("remove " + removed);
 }
 
 FileFailure FakeFileSystem::replace(WritableFile& file, const std::string& temporary,
                                     const std::string& target, bool) {
   if (busy(target)) return {Failure::kInUse, {}};
   Failure why;
-  if (failing(Step::kReplace, normal(target), why)) return {why, {}};
-  Node moved = nodes_.at(normal(temporary));
-  nodes_.erase(normal(temporary));
-  nodes_[normal(target)] = moved;
-  note("rename " + normal(temporary) + " " + normal(target) + (hold_depth_ > 0 ? " (held)" : ""));
+  const std::string to = normal(target);
+  if (failing(Step::kReplace, to, why)) return {why, {}};
+  const std::string from = normal(temporary);
+  auto moved = nodes_.extract(from);
+  if (moved.empty()) return {Failure::kNotFound, {}};
+  moved.key() = to;
+  nodes_.erase(to);
+  nodes_.insert(std::move(moved));
+  note("rename " + from + " " + to + (hold_depth_ > 0 ? " (held)" : ""));
   auto& fake = static_cast<File&>(file);
-  fake.renamed(normal(target));
+  fake.renamed(to);
   return fake.close();
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -29,7 +30,7 @@ class FakeFileSystem final : public platform::FileSystem {
 
   // Setting up. Paths are absolute ("/box/out.ans"); a relative one lies in "/".
   void add_directory(const std::string& path);
-  void add_file(const std::string& path, const std::string& content, std::uint32_t mode = 0644);
+  void add_file(const std::string& path, std::string content, std::uint32_t mode = 0644);
   void add_link(const std::string& path, const std::string& target);
   // A device, or a FIFO with or without a program reading it.
   void add_special(const std::string& path, FileKind kind, bool has_reader = true);
@@ -58,8 +59,16 @@ class FakeFileSystem final : public platform::FileSystem {
   std::string link(const std::string& path) const;
   std::string content(const std::string& path) const;
   std::uint32_t mode(const std::string& path) const;
+  // The same without a copy, for the fuzzers: a link's target, or null for
+  // anything else; a regular file's content, or null for anything else.
+  const std::string* link_of(const std::string& path) const;
+  const std::string* content_of(const std::string& path) const;
   // Every path there is, "/" included, sorted.
   std::vector<std::string> paths() const;
+  template <typename Visit>
+  void for_each_path(Visit visit) const {
+    for (const auto& entry : nodes_) visit(entry.first);
+  }
   // Names in a directory, sorted.
   std::vector<std::string> names(const std::string& directory) const;
   // "create P", "write P", "sync P", "rename P Q", "sync-dir D", "remove P",
@@ -134,9 +143,12 @@ class FakeFileSystem final : public platform::FileSystem {
   void note(std::string entry) { journal_.push_back(std::move(entry)); }
   Node& add(const std::string& path, Node node);
 
-  std::map<std::string, Node> nodes_;
-  std::map<Step, std::map<int, Failure>> faults_;
-  std::map<Step, int> calls_;
+  // Hashed: a sorted map's lookups compare whole paths several times over,
+  // and under the fuzzer every comparison is traced.
+  std::unordered_map<std::string, Node> nodes_;
+  static constexpr std::size_t kSteps = static_cast<std::size_t>(Step::kRead) + 1;
+  std::map<int, Failure> faults_[kSteps];
+  int calls_[kSteps] = {};
   struct PathFault {
     Step step;
     std::string prefix;

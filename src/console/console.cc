@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/cp437.h"
@@ -9,7 +10,18 @@
 namespace brivalto {
 
 void write_joined(Console& console, std::initializer_list<std::string_view> pieces) {
+  // Most messages are a line: put together without an allocation.
+  char line[256];
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  if (size <= sizeof line) {
+    char* at = line;
+    for (std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
+    console.write(std::string_view(line, size));
+    return;
+  }
   std::string joined;
+  joined.reserve(size);
   for (std::string_view piece : pieces) joined += piece;
   console.write(joined);
 }

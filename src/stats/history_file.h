@@ -28,6 +28,8 @@ class HistoryFile {
   // The next record in file order; false when the counted records are
   // delivered, or earlier when the file ends or a read fails.
   bool next(HistoryRecord& record);
+  // How many of the counted records are still to be delivered.
+  std::int64_t remaining() const { return remaining_; }
   // Whether a read failed, so that the records delivered are not all there
   // are: a screen of them would pass for a complete one.
   bool read_failed() const { return read_failed_; }

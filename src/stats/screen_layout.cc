@@ -288,28 +288,35 @@ void screen_call_row(const HistoryRecord& r, std::string_view address, std::stri
   });
 }
 
-std::string screen_empty_row() {
-  std::string s;
-  append<1>(s, [](Put& put) {
-    put << kBorderColours << kVertical << blanks(kInner) << kVertical << kShadowEnd;
-  });
-  return s;
+const std::string& screen_empty_row() {
+  // The same bytes every time: put together once.
+  static const std::string row = [] {
+    std::string s;
+    append<1>(s, [](Put& put) {
+      put << kBorderColours << kVertical << blanks(kInner) << kVertical << kShadowEnd;
+    });
+    return s;
+  }();
+  return row;
 }
 
-std::string screen_footer() {
-  std::string s;
-  append<2>(s, [](Put& put) {
-    put << kBorderColours << kBottomLeft;
-    put.repeat(kHorizontal, kInner - text::kFooterSignature.size() - kSignatureGap);
-    put << text::kFooterSignature;
-    put.repeat(kHorizontal, kSignatureGap);
-    put << kBottomRight << kShadowEnd;
-    // The shadow under the box, one place to the right of it.
-    put << kBlack << kBold << " ";
-    put.repeat(kUpperHalf, kInner + 2);
-    put << kReset << kEnd;
-  });
-  return s;
+const std::string& screen_footer() {
+  static const std::string footer = [] {
+    std::string s;
+    append<2>(s, [](Put& put) {
+      put << kBorderColours << kBottomLeft;
+      put.repeat(kHorizontal, kInner - text::kFooterSignature.size() - kSignatureGap);
+      put << text::kFooterSignature;
+      put.repeat(kHorizontal, kSignatureGap);
+      put << kBottomRight << kShadowEnd;
+      // The shadow under the box, one place to the right of it.
+      put << kBlack << kBold << " ";
+      put.repeat(kUpperHalf, kInner + 2);
+      put << kReset << kEnd;
+    });
+    return s;
+  }();
+  return footer;
 }
 
 }  // namespace brivalto

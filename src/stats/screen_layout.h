@@ -24,9 +24,9 @@ std::string screen_header(Direction direction, std::string_view bbs_name, const 
 // Appends one listed call to `out`; `address` is format_address(record).
 // Numbers wider than their fields widen the row.
 void screen_call_row(const HistoryRecord& record, std::string_view address, std::string& out);
-std::string screen_empty_row();
+const std::string& screen_empty_row();
 // Box bottom with the signature, and the shadow under the box.
-std::string screen_footer();
+const std::string& screen_footer();
 
 }  // namespace brivalto
 

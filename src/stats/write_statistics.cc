@@ -57,9 +57,11 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   // of up to a batch is put together whole, in room made for it at once,
   // and handed over in one piece.
   std::string batch = screen_header(direction, settings.bbs_name, today);
-  const std::size_t lines = static_cast<std::size_t>(std::max<int>(settings.maximum, kMinimumRows));
-  batch.reserve(std::min(kRowBatch, batch.size() + (lines + 3) * kLineRoom));
   calls.position(settings.maximum);
+  const std::size_t lines =
+      static_cast<std::size_t>(std::max<std::int64_t>(calls.remaining(), kMinimumRows));
+  // A full batch, its last row and the footer fit too.
+  batch.reserve(std::min(kRowBatch + 3 * kLineRoom, batch.size() + (lines + 3) * kLineRoom));
   int rows = 0;
   // Calls are looked up a group at a time: each lookup is begun as its
   // address is formed, and they all wait for memory side by side.
