@@ -65,17 +65,35 @@ std::string join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+// These two take PATH_MAX bytes of stack, checked by the fortified calls:
+// kept out of line, so that their callers' frames stay small and a run
+// without links touches no more stack pages for them.
+[[gnu::noinline]] bool real_path(const std::string& path, std::string& resolved) {
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) == nullptr) return false;
+  resolved = buffer;
+  return true;
+}
+
+[[gnu::noinline]] bool read_link(const std::string& path, std::string& target) {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+  if (n < 0) return false;
+  if (static_cast<std::size_t>(n) >= sizeof buffer) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  target.assign(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
 // The absolute spelling of the place a path names, links in its directory
 // part resolved; empty when the directory does not exist.
 std::string place_of(const std::string& path) {
   std::string directory = directory_of(path);
-  // Allocated by realpath: a PATH_MAX buffer on the stack would push every
-  // later call onto fresh stack pages.
-  char* resolved = ::realpath(directory.empty() ? "." : directory.c_str(), nullptr);
-  if (resolved == nullptr) return "";
-  std::string place = join(resolved, name_of(path));
-  std::free(resolved);
-  return place;
+  std::string resolved;
+  if (!real_path(directory.empty() ? "." : directory, resolved)) return "";
+  return join(resolved, name_of(path));
 }
 
 // Follows symbolic links from `path` to the file they end at. `exists` says
@@ -92,15 +110,8 @@ bool follow_links(const std::string& path, std::string& target, bool& exists, st
       exists = true;
       return true;
     }
-    // On the heap, as in place_of.
-    std::string next(PATH_MAX, '\0');
-    ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) >= next.size()) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    next.resize(static_cast<std::size_t>(n));
+    std::string next;
+    if (!read_link(target, next)) return false;
     target = next.front() == '/' ? next : join(directory_of(target), next);
   }
   errno = ELOOP;  // a loop of links

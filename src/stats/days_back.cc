@@ -28,6 +28,20 @@ std::int64_t day_number(std::int64_t year, std::int64_t month, std::int64_t day)
   return days_from_civil(year + carry, month - carry * 12) + (day - 1);
 }
 
+DayLimit::DayLimit(std::int64_t first_day) : first_day_(first_day) {
+  // The date of the day (the inverse of days_from_civil).
+  const std::int64_t z = first_day + 719468;
+  const std::int64_t era = floor_div(z, 146097);
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  first_key_ = key(year, month, day);
+}
+
 std::int32_t days_back(const Date& today, const Date& call) {
   std::int64_t now = day_number(today.year, today.month, today.day);
   std::int64_t then = day_number(call.year, call.month, call.day);

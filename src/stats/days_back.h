@@ -14,6 +14,28 @@ namespace brivalto {
 // next year, day 0 the last day of the month before.
 std::int64_t day_number(std::int64_t year, std::int64_t month, std::int64_t day);
 
+// Whether a date lies on or after a first day, told for a real date by
+// comparing it with that day's date, and for any other by counting as
+// day_number does: the call rows of a long history ask once each.
+class DayLimit {
+ public:
+  explicit DayLimit(std::int64_t first_day);
+  bool admits(std::int64_t year, std::int64_t month, std::int64_t day) const {
+    // Up to the 28th every month has the day: the date is real.
+    if (month >= 1 && month <= 12 && day >= 1 && day <= 28)
+      return key(year, month, day) >= first_key_;
+    return day_number(year, month, day) >= first_day_;
+  }
+
+ private:
+  // Orders real dates as their day numbers do.
+  static std::int64_t key(std::int64_t year, std::int64_t month, std::int64_t day) {
+    return (year * 16 + month) * 32 + day;
+  }
+  std::int64_t first_day_;
+  std::int64_t first_key_;
+};
+
 // Calendar days from a call's date to today; negative for a call dated
 // after today. Counting days rather than dividing seconds keeps a
 // daylight-saving change from shifting the count by one.

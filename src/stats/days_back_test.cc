@@ -38,5 +38,32 @@ TEST(DaysBack, CountsCalendarDays) {
         << c.year << "-" << c.month << "-" << c.day;
 }
 
+// A day limit admits exactly the dates whose day number is the first
+// day's or later: for every first day around the turns of 1900, 2000 and
+// 2100 and every date near it, real or carried over.
+TEST(DayLimit, AdmitsWhatTheDayNumberDoes) {
+  int wrong = 0;
+  for (int year : {1900, 2000, 2100}) {
+    const std::int64_t turn = day_number(year, 1, 1);
+    for (std::int64_t first = turn - 70; first <= turn + 70; first += 3) {
+      const DayLimit limit(first);
+      for (int y = year - 1; y <= year; ++y)
+        for (int m = -13; m <= 14; ++m)
+          for (int d = -20; d <= 49; ++d)
+            if (limit.admits(y, m, d) != (day_number(y, m, d) >= first)) ++wrong;
+    }
+  }
+  // Far back and far ahead, as periods of a 16-bit day count reach.
+  for (std::int64_t first :
+       {day_number(1, 1, 1), day_number(-32768, 3, 1), day_number(32767, 2, 28)}) {
+    const DayLimit limit(first);
+    for (int y : {-32768, -1, 0, 1, 1997, 32767})
+      for (int m : {1, 2, 12})
+        for (int d : {1, 28, 29})
+          if (limit.admits(y, m, d) != (day_number(y, m, d) >= first)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace brivalto

@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "date.h"
 #include "stats/address_set.h"
+#include "stats/days_back.h"
 #include "stats/history_record.h"
 
 namespace brivalto {
@@ -29,8 +30,7 @@ class Listing {
 
  private:
   AddressSet ignored_;
-  std::int16_t period_;
-  std::int64_t today_;  // day number
+  DayLimit first_day_;  // the period's first day: today minus the period
 };
 
 }  // namespace brivalto
