@@ -170,7 +170,8 @@ inline Call decode(std::string_view r) {
   return c;
 }
 
-// All records of a history file but the first; a trailing piece is none.
+// The last `count` records of a history file after its first; a trailing
+// piece is none.
 inline std::vector<Call> last_calls(const std::string& history, std::size_t count) {
   const std::size_t records = history.size() / 102;
   const std::size_t calls = records > 0 ? records - 1 : 0;
@@ -181,6 +182,7 @@ inline std::vector<Call> last_calls(const std::string& history, std::size_t coun
   return last;
 }
 
+// All records of a history file but the first.
 inline std::vector<Call> all_calls(const std::string& history) {
   return last_calls(history, history.size());
 }

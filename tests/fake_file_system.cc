@@ -203,7 +203,6 @@ bool FakeFileSystem::failing(Step step, Failure& why) {
   const auto index = static_cast<std::size_t>(step);
   int call = ++calls_[index];
   const std::map<int, Failure>& faults = faults_[index];
-  if (faults.empty()) return false;
   auto fault = faults.find(call);
   if (fault == faults.end()) return false;
   why = fault->second;
@@ -224,8 +223,8 @@ bool FakeFileSystem::failing(Step step, const std::string& path, Failure& why) {
 
 bool FakeFileSystem::exists(const std::string& path) const { return find(path) != nullptr; }
 std::string FakeFileSystem::link(const std::string& path) const {
-  const Node* node = find(path);
-  return node != nullptr ? node->link : std::string();
+  const std::string* target = link_of(path);
+  return target != nullptr ? *target : std::string();
 }
 std::string FakeFileSystem::content(const std::string& path) const {
   const Node* node = find(path);
@@ -249,7 +248,7 @@ const std::string* FakeFileSystem::content_of(const std::string& path) const {
 
 std::vector<std::string> FakeFileSystem::paths() const {
   std::vector<std::string> all;
-  for (const auto& entry : nodes_) all.push_back(entry.first);
+  for_each_path([&](const std::string& path) { all.push_back(path); });
   std::sort(all.begin(), all.end());
   return all;
 }

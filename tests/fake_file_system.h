@@ -65,6 +65,7 @@ class FakeFileSystem final : public platform::FileSystem {
   const std::string* content_of(const std::string& path) const;
   // Every path there is, "/" included, sorted.
   std::vector<std::string> paths() const;
+  // The same, in no order and without a copy.
   template <typename Visit>
   void for_each_path(Visit visit) const {
     for (const auto& entry : nodes_) visit(entry.first);
