@@ -5,10 +5,12 @@
 #include "app/run.h"
 #include "console/console.h"
 #include "date.h"
-#include "platform/platform.h"
+#include "files/pending_removals.h"
+#include "platform/process.h"
+#include "platform/clock.h"
 
 int main(int argc, char** argv) {
-  brivalto::platform::prepare_process();
+  brivalto::platform::prepare_process(brivalto::files::pending_removals::remove_all_at_termination);
   brivalto::Date today = brivalto::platform::local_date_today();
   std::vector<std::string> arguments = brivalto::platform::command_line_arguments(argc, argv);
   brivalto::StandardStreams console;

@@ -129,6 +129,25 @@ inline constexpr std::string_view kReasonLinkLoop =
     "Zu viele symbolische Links, vermutlich eine Schleife";
 inline constexpr std::string_view kReasonNoName = "Kein Dateiname angegeben";
 inline constexpr std::string_view kReasonOther = "Fehler des Betriebssystems ohne n\x84" "here Angabe";
+// A failure no class above fits, followed by the system's own words for it.
+inline constexpr std::string_view kReasonSystem = "Fehler des Betriebssystems: ";
+inline constexpr std::string_view kReasonSocket = "Das ist ein Socket, keine Datei";
+inline constexpr std::string_view kReasonConfigurationFile =
+    "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben";
+inline constexpr std::string_view kReasonReaderStalled =
+    "Das Programm an der Named Pipe (FIFO) nimmt den Bildschirm nicht ab "
+    "(5 Sekunden ohne Fortschritt)";
+inline constexpr std::string_view kReasonChanged =
+    "Die Datei wurde w\x84" "hrend des Laufs ver\x84" "ndert (gek\x81" "rzt oder ersetzt)";
+inline constexpr std::string_view kReasonTooManyOpenFiles = "Zu viele offene Dateien (ulimit -n)";
+// "<link> -> <target>", then who owns both.
+inline constexpr std::string_view kReasonLinkRefused =
+    "Einem symbolischen Link wird nicht gefolgt, er geh\x94" "rt weder root noch diesem Konto "
+    "noch dem Besitzer seines Ziels: ";
+inline constexpr std::string_view kReasonLinkRefusedTo = " -> ";
+inline constexpr std::string_view kReasonLinkRefusedOwner = " (Link: ";
+inline constexpr std::string_view kReasonLinkRefusedTargetOwner = ", Ziel: ";
+inline constexpr std::string_view kReasonLinkRefusedEnd = ")";
 // Command line.
 inline constexpr std::string_view kReasonDashCNoFile = "Nach -c fehlt der Dateiname";
 inline constexpr std::string_view kReasonDashCManyFiles =

@@ -66,7 +66,8 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
     console.write(text::kConfigFailed);
     return kExitConfiguration;
   }
-  if (run_statistics_stage(settings, today, console, fs)) return kExitSuccess;
+  if (run_statistics_stage(settings, today, console, fs, command_line.config_file))
+    return kExitSuccess;
   hint_history_spelling(console, settings, fs);
   return kExitFile;
 }

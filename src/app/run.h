@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "date.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 
 namespace brivalto {
 

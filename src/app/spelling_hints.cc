@@ -1,10 +1,12 @@
 #include "app/spelling_hints.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
+#include "files/locate.h"
 #include "stats/direction.h"
 #include "texts.h"
 
@@ -22,7 +24,7 @@ std::string upper(std::string_view name) {
 }
 
 bool missing(platform::FileSystem& fs, const std::string& path) {
-  return fs.kind(path) == platform::FileKind::kMissing;
+  return files::kind_at(fs, path) == platform::FileKind::kMissing;
 }
 
 void hint(Console& console, std::string_view words, std::string_view rest = {},
@@ -41,11 +43,14 @@ void hint(Console& console, std::string_view words, std::string_view rest = {},
 void hint_default_configuration(Console& console, platform::FileSystem& fs) {
   const std::string config(kDefaultConfigFile);
   if (!missing(fs, config)) return;
-  const std::string folder = fs.directory_named(config);
+  // The default file is looked for in the current folder.
+  const std::string folder = fs.current_folder_name();
   if (folder.empty()) return;
   hint(console, text::kHintDefaultSearched, folder);
+  std::unique_ptr<platform::Folder> current;
+  if (fs.open_root("", current).failed()) return;
   std::vector<std::string> others;
-  for (const std::string& other : fs.list(""))
+  for (const std::string& other : current->list())
     if (upper(other) == kDefaultConfigFile) others.push_back(other);
   std::sort(others.begin(), others.end());
   for (const std::string& name : others)

@@ -9,7 +9,7 @@
 
 #include "config/settings.h"
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 
 namespace brivalto {
 

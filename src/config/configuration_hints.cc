@@ -4,7 +4,7 @@
 
 #include "config/parse_number.h"
 #include "config/settings.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 #include "texts.h"
 
 namespace brivalto {

@@ -24,7 +24,7 @@ bool is_special(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
 }  // namespace
 
-DosTextReader::DosTextReader(platform::ReadableFile& file, std::int64_t size)
+DosTextReader::DosTextReader(files::ReadableFile& file, std::int64_t size)
     : file_(file),
       capacity_(size >= 0 && static_cast<std::uint64_t>(size) < kFillSize
                     ? static_cast<std::size_t>(size) + 1

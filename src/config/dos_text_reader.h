@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "files/readable_file.h"
 
 namespace brivalto {
 
@@ -25,7 +25,7 @@ class DosTextReader {
   // `size` is the file's size where known, or -1: a small file gets a
   // buffer of its own size, as a run is short enough for every page it
   // touches to count.
-  DosTextReader(platform::ReadableFile& file, std::int64_t size);
+  DosTextReader(files::ReadableFile& file, std::int64_t size);
 
   // Takes the next piece of at most kPieceLimit characters, up to and
   // including a line feed; a longer line goes on in the next piece. The
@@ -44,7 +44,7 @@ class DosTextReader {
   // with nothing taken.
   bool piece_in_buffer(std::string_view& piece);
 
-  platform::ReadableFile& file_;
+  files::ReadableFile& file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
   std::size_t position_ = 0;

@@ -14,8 +14,8 @@ namespace {
 std::vector<std::string> pieces_of(const std::string& bytes, std::int64_t size = -2) {
   testing::TempDir dir;
   testing::write_file(dir / "f", bytes);
-  platform::ReadableFile file;
-  EXPECT_TRUE(file.open(dir / "f", platform::ReadableFile::Accept::kAnyButDirectory));
+  files::ReadableFile file;
+  EXPECT_TRUE(file.open(dir / "f", files::ReadableFile::Accept::kAnyButDirectory));
   DosTextReader reader(file, size == -2 ? file.size() : size);
   std::vector<std::string> pieces;
   std::string_view piece;

@@ -9,7 +9,8 @@
 #include "config/keywords.h"
 #include "config/parse_number.h"
 #include "console/failure_text.h"
-#include "platform/platform.h"
+#include "files/readable_file.h"
+#include "platform/file_system.h"
 #include "texts.h"
 
 namespace brivalto {
@@ -94,20 +95,20 @@ void take(const Keyword& keyword, std::string_view value, std::size_t line_numbe
 
 bool read_configuration(const std::string& file_name, Settings& settings, Console& console,
                         platform::FileSystem& fs) {
-  platform::ReadableFile file(fs);
+  files::ReadableFile file(fs);
   // Opening "" would only say that no such file exists (-c "").
   if (file_name.empty()) {
     report_unreadable(console, file_name, {platform::Failure::kNoName, {}});
     return false;
   }
-  if (!file.open(file_name, platform::ReadableFile::Accept::kAnyButDirectory)) {
+  if (!file.open(file_name, files::ReadableFile::Accept::kAnyButDirectory)) {
     report_unreadable(console, file_name, file.failure());
     return false;
   }
   return parse_configuration(file, file_name, settings, console);
 }
 
-bool parse_configuration(platform::ReadableFile& file, const std::string& file_name,
+bool parse_configuration(files::ReadableFile& file, const std::string& file_name,
                          Settings& settings, Console& console) {
   const std::int64_t size = file.size();
   DosTextReader reader(file, size);

@@ -6,7 +6,8 @@
 
 #include "config/settings.h"
 #include "console/console.h"
-#include "platform/platform.h"
+#include "files/readable_file.h"
+#include "platform/file_system.h"
 
 namespace brivalto {
 
@@ -17,7 +18,7 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
                         platform::FileSystem& fs = platform::system_file_system());
 
 // The same for a file already open; `file_name` is for the messages.
-bool parse_configuration(platform::ReadableFile& file, const std::string& file_name,
+bool parse_configuration(files::ReadableFile& file, const std::string& file_name,
                          Settings& settings, Console& console);
 
 }  // namespace brivalto

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "platform/platform.h"
+#include "platform/terminal.h"
 #include "texts.h"
 
 namespace brivalto {

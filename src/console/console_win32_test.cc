@@ -13,7 +13,7 @@
 
 #include "console/console.h"
 #include "gtest/gtest.h"
-#include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace brivalto {
 namespace {

@@ -46,11 +46,34 @@ std::string failure_text(const platform::FileFailure& failure) {
       return std::string(text::kReasonLinkLoop);
     case Failure::kNoName:
       return std::string(text::kReasonNoName);
+    case Failure::kSocket:
+      return std::string(text::kReasonSocket);
+    case Failure::kConfiguration:
+      return std::string(text::kReasonConfigurationFile);
+    case Failure::kReaderStalled:
+      return std::string(text::kReasonReaderStalled);
+    case Failure::kChanged:
+      return std::string(text::kReasonChanged);
+    case Failure::kTooManyOpenFiles:
+      return std::string(text::kReasonTooManyOpenFiles);
+    case Failure::kLinkRefused: {
+      std::string words(text::kReasonLinkRefused);
+      words += failure.part;
+      words += text::kReasonLinkRefusedTo;
+      words += failure.target;
+      words += text::kReasonLinkRefusedOwner;
+      words += failure.link_owner;
+      words += text::kReasonLinkRefusedTargetOwner;
+      words += failure.target_owner;
+      words += text::kReasonLinkRefusedEnd;
+      return words;
+    }
     case Failure::kNone:
     case Failure::kExists:
     case Failure::kOther:
       break;
   }
+  if (!failure.system_text.empty()) return std::string(text::kReasonSystem) + failure.system_text;
   return std::string(text::kReasonOther);
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 
 namespace brivalto {
 

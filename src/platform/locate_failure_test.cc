@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 #include "support.h"
 
 namespace brivalto::platform {

@@ -1,11 +1,13 @@
 // What the platform's files do alike on every system.
-#include "platform/platform.h"
+#include "files/readable_file.h"
+#include "files/replacing_file.h"
+#include "platform/file_system.h"
 
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/replacing_file.h"
+#include "files/replacing_file.h"
 #include "support.h"
 
 namespace brivalto::platform {

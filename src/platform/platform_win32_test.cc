@@ -19,8 +19,11 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/platform.h"
-#include "platform/replacing_file.h"
+#include "files/readable_file.h"
+#include "files/replacing_file.h"
+#include "platform/file_system.h"
+#include "platform/clock.h"
+#include "files/replacing_file.h"
 #include "process_support.h"
 #include "support.h"
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "gtest/gtest.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "process_support.h"
 
 namespace brivalto::platform {

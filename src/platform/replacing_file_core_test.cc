@@ -5,7 +5,7 @@
 
 #include "fake_file_system.h"
 #include "gtest/gtest.h"
-#include "platform/replacing_file.h"
+#include "files/replacing_file.h"
 #include "support.h"
 
 namespace brivalto::platform {

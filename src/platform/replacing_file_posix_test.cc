@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/platform.h"
-#include "platform/replacing_file.h"
+#include "files/readable_file.h"
+#include "files/replacing_file.h"
+#include "files/replacing_file.h"
 #include "support.h"
 
 namespace brivalto::platform {

@@ -15,7 +15,7 @@ bool HistoryFile::open(const std::string& path) {
   read_failed_ = false;
   block_.clear();
   block_at_ = 0;
-  return file_.open(path, platform::ReadableFile::Accept::kRegularOnly);
+  return file_.open(path, files::ReadableFile::Accept::kRegularOnly);
 }
 
 void HistoryFile::position(std::int16_t maximum) {
@@ -38,6 +38,12 @@ bool HistoryFile::next(HistoryRecord& record) {
     block_.resize(static_cast<std::size_t>(wanted));
     std::int64_t got = file_.read(reinterpret_cast<char*>(block_.data()), block_.size());
     if (got < 0) read_failed_ = true;
+    if (got >= 0 && got < wanted) {
+      // Fewer records than were counted: the file shrank or was cut under
+      // the run, and what is left is not the calls it counted.
+      read_failed_ = true;
+      file_.set_failure({platform::Failure::kChanged, {}});
+    }
     block_.resize(got > 0 ? static_cast<std::size_t>(got - got % kRecord) : 0);
     block_at_ = 0;
     if (block_.empty()) {

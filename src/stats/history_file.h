@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "files/readable_file.h"
+#include "platform/file_system.h"
 #include "stats/history_record.h"
 
 namespace brivalto {
@@ -34,11 +35,11 @@ class HistoryFile {
   // are: a screen of them would pass for a complete one.
   bool read_failed() const { return read_failed_; }
   void close() { file_.close(); }
-  // Why open failed.
+  // Why open or a read failed.
   const platform::FileFailure& failure() const { return file_.failure(); }
 
  private:
-  platform::ReadableFile file_;
+  files::ReadableFile file_;
   std::int64_t remaining_ = 0;  // records still to deliver
   bool read_failed_ = false;
   std::vector<unsigned char> block_;

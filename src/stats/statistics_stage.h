@@ -2,17 +2,21 @@
 #ifndef BRIVALTO_STATS_STATISTICS_STAGE_H_
 #define BRIVALTO_STATS_STATISTICS_STAGE_H_
 
+#include <string>
+
 #include "config/settings.h"
 #include "console/console.h"
 #include "date.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 
 namespace brivalto {
 
 // Writes the outgoing and then the incoming screen and prints "Fertig".
 // A file failure stops it at once: false, and no later screen is touched.
+// `configuration_file` is never written, as the mailer's files are not.
 bool run_statistics_stage(const Settings& settings, const Date& today, Console& console,
-                          platform::FileSystem& fs = platform::system_file_system());
+                          platform::FileSystem& fs = platform::system_file_system(),
+                          const std::string& configuration_file = {});
 
 }  // namespace brivalto
 

@@ -28,7 +28,8 @@ void say(Console& console, std::string_view label, const std::string& path) {
 
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
                       const Listing& listing, Console& console, platform::FileSystem& fs,
-                      platform::FolderListing* folder) {
+                      files::FolderListing* folder,
+                      const std::vector<files::ProtectedFile>& protected_files) {
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
 
@@ -41,11 +42,8 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   }
 
   say(console, text::kOpening, screen);
-  // The mailer's own files are never written, whatever the screen is called.
-  const std::vector<std::string> mailer_files = {history_path(settings, Direction::kOutgoing),
-                                                 history_path(settings, Direction::kIncoming)};
-  platform::ReplacingFile out(fs, folder);
-  if (!out.open(screen, mailer_files)) {
+  files::ReplacingFile out(fs, folder);
+  if (!out.open(screen, protected_files)) {
     write_joined(console, {text::kCannotOpen, screen, text::kCannotOpenEnd});
     report_failure(console, out.failure());
     calls.close();

@@ -4,9 +4,12 @@
 
 #include "config/settings.h"
 #include "console/console.h"
+#include <vector>
+
 #include "date.h"
-#include "platform/platform.h"
-#include "platform/replacing_file.h"
+#include "files/replacing_file.h"
+#include "platform/file_system.h"
+#include "files/replacing_file.h"
 #include "stats/direction.h"
 #include "stats/listing.h"
 
@@ -19,7 +22,8 @@ namespace brivalto {
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
                       const Listing& listing, Console& console,
                       platform::FileSystem& fs = platform::system_file_system(),
-                      platform::FolderListing* folder = nullptr);
+                      files::FolderListing* folder = nullptr,
+                      const std::vector<files::ProtectedFile>& protected_files = {});
 
 }  // namespace brivalto
 

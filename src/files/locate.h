@@ -1,0 +1,46 @@
+// Finding the file a path names, one name at a time from an open folder,
+// following symbolic links only where their owner may lead.
+#ifndef BRIVALTO_FILES_LOCATE_H_
+#define BRIVALTO_FILES_LOCATE_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace brivalto::files {
+
+using platform::FileFailure;
+using platform::FileSystem;
+using platform::Folder;
+
+// Where a path leads: the open folder that holds its last name, that name,
+// and what is there (kMissing when nothing is; never a link).
+struct Location {
+  std::shared_ptr<Folder> folder;
+  std::string folder_path;  // the folder as the path and its links spell it
+  std::string name;         // "" when the path ends at a folder itself ("/", "..")
+  std::string path;         // the file as spelled after its links
+  platform::FileStatus status;
+  // The path, or the target of its last link, ends in a separator: it
+  // names a folder, not a file in one.
+  bool names_folder = false;
+};
+
+// Links are followed up to this many in all; more is taken for a loop.
+inline constexpr int kMaxLinks = 40;
+
+// Walks `path` from its root or the current folder. Each folder on the way
+// is opened without following a link and checked on the open handle; a
+// link is followed only when fs.may_follow() allows it (kLinkRefused names
+// the link, its target and both owners). A failure names the part of the
+// path at fault: the first missing folder, the file where a folder should
+// be.
+FileFailure locate(FileSystem& fs, const std::string& path, Location& where);
+
+// The kind of file `path` leads to; kMissing also when it cannot be told.
+platform::FileKind kind_at(FileSystem& fs, const std::string& path);
+
+}  // namespace brivalto::files
+
+#endif  // BRIVALTO_FILES_LOCATE_H_

@@ -1,0 +1,236 @@
+// What the tool needs of a file system: folders opened once and worked in
+// by name, so that a folder renamed or swapped for a link during the run
+// cannot redirect a later step. Each system has its own implementation
+// (file_system_posix.cc, file_system_win32.cc), tests a fault-injecting one.
+// The portable logic built on these verbs is in files/.
+#ifndef BRIVALTO_PLATFORM_FILE_SYSTEM_H_
+#define BRIVALTO_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace brivalto::platform {
+
+// Why a file could not be opened, read or written, in terms a sysop can act
+// on. The console turns it into words; the platform only classifies.
+enum class Failure {
+  kNone,
+  kNotFound,               // the file, or a directory on its path, is missing
+  kAccessDenied,           // no permission for the file itself
+  kDirectoryAccessDenied,  // no permission to create a file in its directory
+  kIsDirectory,
+  kNotADirectory,   // a part of the path is a file, not a directory
+  kNotRegularFile,  // a device or pipe where a file is needed
+  kSocket,          // a socket, which is neither read nor written as a file
+  kProtected,       // one of the mailer's files, which are never written
+  kConfiguration,   // the run's configuration file, which is never written
+  kFifoWithoutReader,
+  kReaderStalled,  // the program reading a pipe took nothing for too long
+  kInUse,          // another program holds the file open
+  kInvalidName,    // a character or form the system's names cannot take
+  kDiskFull,
+  kFileTooLarge,  // the file-size limit of the process was reached
+  kReadOnlyFileSystem,
+  kIoError,
+  kNameTooLong,
+  kLinkLoop,
+  kLinkRefused,  // a link whose owner may not lead the run where it points
+  kChanged,      // the file changed under the run (shrank, was swapped)
+  kTooManyOpenFiles,
+  kNoName,  // an empty path, or one that ends in a separator
+  kExists,  // an exclusive create found the name taken
+  kOther,
+};
+
+// A failure with what a sysop needs to find its cause: the part of the
+// path at fault, where that is not the path itself (the first missing
+// directory, the file standing where a directory should, the directory a
+// file could not be created in, a refused link); for a refused link where
+// it points and who owns both; for a failure no class fits, the system's
+// own words.
+struct FileFailure {
+  FileFailure() = default;
+  // NOLINTNEXTLINE(google-explicit-constructor): a class alone is a failure.
+  FileFailure(Failure why_, std::string part_ = {}) : why(why_), part(std::move(part_)) {}
+
+  Failure why = Failure::kNone;
+  std::string part;
+  std::string target;
+  std::string link_owner;
+  std::string target_owner;
+  std::string system_text;
+
+  bool failed() const { return why != Failure::kNone; }
+  bool operator==(const FileFailure&) const = default;
+};
+
+enum class FileKind {
+  kMissing,
+  kRegular,
+  kDirectory,
+  kLink,  // a symbolic link or junction, seen only where links are not followed
+  kFifo,
+  kSocket,
+  kDevice,  // any other file that is not a regular one
+};
+
+// Which file a name leads to, shared by all its names and hard links.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileStatus {
+  FileKind kind = FileKind::kMissing;
+  FileIdentity identity;
+  // POSIX: the mode's permission bits, owner and group.
+  std::uint32_t permissions = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  // Windows: the file's attributes and its owner's security identifier.
+  std::uint32_t attributes = 0;
+  std::string owner_sid;
+};
+
+// What a file opened for reading may be.
+enum class ReadAccept {
+  kRegularOnly,  // a file that can be measured and positioned in
+  // Also a pipe or device, read as a stream; a FIFO only while a program
+  // has it open for writing or bytes wait in it (else kNotRegularFile).
+  kAnyButDirectory,
+};
+
+// A file open for reading, closed on destruction.
+class ReadStream {
+ public:
+  virtual ~ReadStream() = default;
+  // Size in bytes, as it was when the file was opened; -1 when it cannot be
+  // told.
+  virtual std::int64_t size() const = 0;
+  // Which file this is.
+  virtual FileIdentity identity() const = 0;
+  virtual bool seek(std::int64_t offset) = 0;
+  // Up to `n` bytes, fewer only at the end; -1 on a read error, whose
+  // reason goes to `failure`.
+  virtual std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) = 0;
+};
+
+// A file being written directly: a device, or a pipe whose reader must keep
+// taking the bytes.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // All of `bytes`, or the reason why not.
+  virtual FileFailure write(std::string_view bytes) = 0;
+  // The content, and what the file is to keep once it has its name, on disk.
+  virtual FileFailure sync() = 0;
+  virtual FileFailure close() = 0;
+};
+
+// A new file under a name of its own in a folder, claimed while it is open:
+// leftover removal leaves it alone.
+class ClaimedFile : public WritableFile {
+ public:
+  // Puts the synced file in the place of `target`, a name in the same
+  // folder, keeping what the system keeps of a replaced file, and closes
+  // it. kInUse when another program holds the target and a later try may
+  // get through.
+  virtual FileFailure replace(std::string_view target, bool target_exists) = 0;
+};
+
+// An open folder. Every name is one name in it, never a path; links among
+// them are not followed.
+class Folder {
+ public:
+  virtual ~Folder() = default;
+
+  // What is there; kMissing without a failure when nothing is.
+  virtual FileFailure status(std::string_view name, FileStatus& status) = 0;
+  // The folder itself.
+  virtual FileFailure own_status(FileStatus& status) = 0;
+  // The folder `name`, which must be one: a link put there fails.
+  virtual FileFailure open_folder(std::string_view name, std::unique_ptr<Folder>& folder) = 0;
+  // Where the link `name` points, as written in it.
+  virtual FileFailure read_link(std::string_view name, std::string& target) = 0;
+  // Opens the file `name` for reading; a pipe named where a regular file is
+  // wanted never blocks.
+  virtual FileFailure open_read(std::string_view name, ReadAccept accept,
+                                std::unique_ptr<ReadStream>& stream) = 0;
+  // Whether the existing `name` could be opened for writing; another program
+  // holding it open is no reason to refuse.
+  virtual FileFailure check_writable(std::string_view name, const FileStatus& status) = 0;
+  // Opens the device or pipe `name`, which must still be the file `status`
+  // describes, for writing as it is; a pipe nobody reads fails at once.
+  virtual FileFailure open_direct(std::string_view name, const FileStatus& status,
+                                  std::unique_ptr<WritableFile>& file) = 0;
+  // Creates `name`, which must not exist (kExists when it does), and claims
+  // it. It gets what `replaced` carries over, or a new file's defaults.
+  virtual FileFailure create_claimed(std::string_view name, const FileStatus* replaced,
+                                     std::unique_ptr<ClaimedFile>& file) = 0;
+  // The names in the folder; none when it cannot be read.
+  virtual std::vector<std::string> list() = 0;
+  // Removes the regular file `name` unless someone has claimed it.
+  virtual void remove_unclaimed(std::string_view name) = 0;
+  virtual void remove(std::string_view name) = 0;
+  // Whether another program still holds `name` so that replacing it fails.
+  virtual bool busy(std::string_view name) = 0;
+  // Makes the names in the folder durable.
+  virtual void sync() = 0;
+  // What the termination handlers are given to remove `name` with
+  // remove_at_termination().
+  virtual std::intptr_t termination_handle() const = 0;
+  virtual std::string termination_name(std::string_view name) const = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Names. How long the root that begins `path` is ("/", "C:\", "C:"; 0 for
+  // a relative path); whether two names of one folder name the same file;
+  // the name a file created as `name` gets (Windows drops the blanks and
+  // dots that end it); the longest name a folder holds.
+  virtual bool is_separator(char c) const = 0;
+  virtual std::size_t root_length(std::string_view path) const = 0;
+  virtual bool same_name(std::string_view a, std::string_view b) const = 0;
+  virtual std::string name_as_created(std::string_view name) const = 0;
+  virtual std::size_t name_limit() const = 0;
+
+  // The folder a path begins at: `root` as root_length() found it, or the
+  // current folder for "".
+  virtual FileFailure open_root(std::string_view root, std::unique_ptr<Folder>& folder) = 0;
+  // The current folder's full name, for telling a sysop where a file was
+  // looked for; "" when it cannot be told.
+  virtual std::string current_folder_name() = 0;
+
+  // Links. Whether a link may be followed to `target` (what it leads to,
+  // or the folder a new file would be made in there): only when it belongs
+  // to the system's administrator, to the account the run runs as, or to
+  // the owner of the target. Who owns a file, in words for a sysop.
+  virtual bool may_follow(const FileStatus& link, const FileStatus& target) const = 0;
+  virtual std::string owner_name(const FileStatus& status) const = 0;
+
+  virtual bool random_bytes(unsigned char* bytes, std::size_t count) = 0;
+  virtual void pause_milliseconds(int milliseconds) = 0;
+  // While held, the termination handlers (signals, console events) wait, so
+  // they never see a temporary file half registered.
+  virtual void hold_termination() = 0;
+  virtual void release_termination() = 0;
+};
+
+// The running system's file system.
+FileSystem& system_file_system();
+
+// For the termination handlers: removes `name` from the folder a
+// Folder::termination_handle() gave. Makes only async-signal-safe calls.
+void remove_at_termination(std::intptr_t folder, const char* name);
+
+}  // namespace brivalto::platform
+
+#endif  // BRIVALTO_PLATFORM_FILE_SYSTEM_H_

@@ -1,0 +1,568 @@
+// The file system on POSIX systems: folders are descriptors, every step an
+// *at() call relative to one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/file_system.h"
+#include "platform/termination_posix.h"
+
+namespace brivalto::platform {
+
+namespace {
+
+#ifdef O_PATH
+// A folder is entered with search permission alone, as the kernel walks it.
+constexpr int kFolderOpen = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int kFolderOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+// A pipe's reader that takes nothing for this long has stopped reading.
+constexpr int kStallMilliseconds = 5000;
+
+Failure failure_of(int error) {
+  switch (error) {
+    case ENOENT:
+      return Failure::kNotFound;
+    case EACCES:
+    case EPERM:
+      return Failure::kAccessDenied;
+    case EISDIR:
+      return Failure::kIsDirectory;
+    case ENOTDIR:
+      return Failure::kNotADirectory;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return Failure::kDiskFull;
+    case EFBIG:
+      return Failure::kFileTooLarge;
+    case EROFS:
+      return Failure::kReadOnlyFileSystem;
+    case EIO:
+      return Failure::kIoError;
+    case ENAMETOOLONG:
+      return Failure::kNameTooLong;
+    case ELOOP:
+      return Failure::kLinkLoop;
+    case EMFILE:
+    case ENFILE:
+      return Failure::kTooManyOpenFiles;
+    case EEXIST:
+      return Failure::kExists;
+    default:
+      return Failure::kOther;
+  }
+}
+
+FileFailure failed(int error) {
+  FileFailure failure{failure_of(error), {}};
+  if (failure.why == Failure::kOther) failure.system_text = std::strerror(error);
+  return failure;
+}
+
+// A name opened without following links that is a link now was put there
+// since it was looked at.
+FileFailure failed_open(int error) {
+  return error == ELOOP ? FileFailure{Failure::kChanged, {}} : failed(error);
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+FileKind kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISLNK(mode)) return FileKind::kLink;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kDevice;
+}
+
+FileIdentity identity_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+FileStatus status_of(const struct stat& st) {
+  FileStatus status;
+  status.kind = kind_of(st.st_mode);
+  status.identity = identity_of(st);
+  status.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
+  status.owner = static_cast<std::uint32_t>(st.st_uid);
+  status.group = static_cast<std::uint32_t>(st.st_gid);
+  return status;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A writer holds this lock on its temporary file from creation until the
+// file is renamed or removed; a file whose lock can be taken has no writer.
+// Locks of the open file where there are such: those of the process would
+// never conflict within it, and closing any descriptor of the file would
+// drop them.
+bool try_lock(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+#else
+  return ::fcntl(fd, F_SETLK, &lock) == 0;
+#endif
+}
+
+// A FIFO opened without waiting reads as ended only when no program has it
+// open for writing and nothing is left in it; a blocking read would then
+// wait for a writer that may never come. The bytes the try gave are kept.
+FileFailure try_for_writer(int fd, std::string& held) {
+  char probe[4096];
+  ssize_t got;
+  do got = ::read(fd, probe, sizeof probe);
+  while (got < 0 && errno == EINTR);
+  if (got == 0) return {Failure::kNotRegularFile, {}};
+  if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
+  if (got > 0) held.assign(probe, static_cast<std::size_t>(got));
+  return {};
+}
+
+class PosixReadStream final : public ReadStream {
+ public:
+  // `size` is the regular file's size when it was opened, or -1.
+  PosixReadStream(int fd, std::int64_t size, FileIdentity identity, std::string held)
+      : fd_(fd), size_(size), identity_(identity), held_(std::move(held)) {}
+  ~PosixReadStream() override { ::close(fd_); }
+  PosixReadStream(const PosixReadStream&) = delete;
+  PosixReadStream& operator=(const PosixReadStream&) = delete;
+
+  std::int64_t size() const override { return size_; }
+  FileIdentity identity() const override { return identity_; }
+  bool seek(std::int64_t offset) override {
+    // A regular file is read at its own offset, so a seek costs no call.
+    if (size_ >= 0) {
+      if (offset < 0) return false;
+      offset_ = offset;
+      return true;
+    }
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+  }
+  std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
+    std::size_t done = std::min(n, held_.size() - held_at_);
+    std::memcpy(buffer, held_.data() + held_at_, done);
+    held_at_ += done;
+    while (done < n) {
+      const std::size_t wanted = n - done;
+      ssize_t got = size_ >= 0 ? ::pread(fd_, buffer + done, wanted, static_cast<off_t>(offset_))
+                               : ::read(fd_, buffer + done, wanted);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        failure = failed(errno);
+        return -1;
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+      if (size_ < 0) continue;
+      offset_ += got;
+      // A regular file gives fewer bytes than asked only at its end.
+      if (static_cast<std::size_t>(got) < wanted) break;
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  int fd_;
+  std::int64_t size_;
+  FileIdentity identity_;
+  std::int64_t offset_ = 0;  // where a regular file is read next
+  std::string held_;         // bytes a FIFO gave when it was tried for a writer
+  std::size_t held_at_ = 0;
+};
+
+// A device or pipe, written as it is. The descriptor does not block: a
+// reader that stops taking bytes ends the write after a while instead of
+// holding the run for ever.
+class PosixDirectFile final : public WritableFile {
+ public:
+  explicit PosixDirectFile(int fd) : fd_(fd) {}
+  ~PosixDirectFile() override { (void)close(); }
+  PosixDirectFile(const PosixDirectFile&) = delete;
+  PosixDirectFile& operator=(const PosixDirectFile&) = delete;
+
+  FileFailure write(std::string_view bytes) override {
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
+    while (size > 0) {
+      ssize_t n = ::write(fd_, data, size);
+      if (n > 0) {
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
+      struct pollfd ready = {fd_, POLLOUT, 0};
+      int got = ::poll(&ready, 1, kStallMilliseconds);
+      if (got == 0) return {Failure::kReaderStalled, {}};
+      if (got < 0 && errno != EINTR) return failed(errno);
+    }
+    return {};
+  }
+  FileFailure sync() override { return {}; }
+  FileFailure close() override {
+    if (fd_ < 0) return {};
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? FileFailure{} : failed(errno);
+  }
+
+ private:
+  int fd_;
+};
+
+// A temporary file in its folder, locked while it is open.
+class PosixClaimedFile final : public ClaimedFile {
+ public:
+  PosixClaimedFile(int folder, int fd, std::string name)
+      : folder_(folder), fd_(fd), name_(std::move(name)) {}
+  ~PosixClaimedFile() override { (void)close(); }
+  PosixClaimedFile(const PosixClaimedFile&) = delete;
+  PosixClaimedFile& operator=(const PosixClaimedFile&) = delete;
+
+  FileFailure write(std::string_view bytes) override {
+    return write_all(fd_, bytes.data(), bytes.size()) ? FileFailure{} : failed(errno);
+  }
+  FileFailure sync() override { return ::fsync(fd_) == 0 ? FileFailure{} : failed(errno); }
+  FileFailure close() override {
+    if (fd_ < 0) return {};
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? FileFailure{} : failed(errno);
+  }
+  FileFailure replace(std::string_view target, bool) override {
+    const std::string to(target);
+    if (::renameat(folder_, name_.c_str(), folder_, to.c_str()) != 0) return failed(errno);
+    // Closed only now: closing drops the lock, and the temporary name must
+    // not look abandoned before it is gone. The content is synced already.
+    (void)close();
+    return {};
+  }
+
+ private:
+  int folder_;
+  int fd_;
+  std::string name_;
+};
+
+class PosixFolder final : public Folder {
+ public:
+  explicit PosixFolder(int fd) : fd_(fd) {}
+  ~PosixFolder() override { ::close(fd_); }
+  PosixFolder(const PosixFolder&) = delete;
+  PosixFolder& operator=(const PosixFolder&) = delete;
+
+  FileFailure status(std::string_view name, FileStatus& status) override {
+    const std::string n(name);
+    struct stat st;
+    if (::fstatat(fd_, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return failed(errno);
+      status = {};
+      return {};
+    }
+    status = status_of(st);
+    return {};
+  }
+
+  FileFailure own_status(FileStatus& status) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return failed(errno);
+    status = status_of(st);
+    return {};
+  }
+
+  FileFailure open_folder(std::string_view name, std::unique_ptr<Folder>& folder) override {
+    const std::string n(name);
+    int fd = ::openat(fd_, n.c_str(), kFolderOpen);
+    if (fd < 0) return failed_open(errno);
+    folder = std::make_unique<PosixFolder>(fd);
+    return {};
+  }
+
+  FileFailure read_link(std::string_view name, std::string& target) override {
+    const std::string n(name);
+    char buffer[PATH_MAX];
+    ssize_t got = ::readlinkat(fd_, n.c_str(), buffer, sizeof buffer);
+    if (got < 0) return failed(errno);
+    if (static_cast<std::size_t>(got) >= sizeof buffer) return {Failure::kNameTooLong, {}};
+    target.assign(buffer, static_cast<std::size_t>(got));
+    return {};
+  }
+
+  FileFailure open_read(std::string_view name, ReadAccept accept,
+                        std::unique_ptr<ReadStream>& stream) override {
+    const std::string n(name);
+    // Opened without waiting, so that a FIFO never blocks the run; a stream
+    // that is read goes back to waiting for its bytes below.
+    int fd = ::openat(fd_, n.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return errno == ENXIO ? FileFailure{Failure::kSocket, {}} : failed_open(errno);
+    struct stat st;
+    FileFailure failure;
+    std::string held;
+    if (::fstat(fd, &st) != 0)
+      failure = failed(errno);
+    else if (S_ISDIR(st.st_mode))
+      failure.why = Failure::kIsDirectory;
+    else if (accept == ReadAccept::kRegularOnly && !S_ISREG(st.st_mode))
+      failure.why = Failure::kNotRegularFile;
+    else if (S_ISFIFO(st.st_mode))
+      failure = try_for_writer(fd, held);
+    if (!failure.failed() && !S_ISREG(st.st_mode)) {
+      int flags = ::fcntl(fd, F_GETFL);
+      if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) failure = failed(errno);
+    }
+    if (failure.failed()) {
+      ::close(fd);
+      return failure;
+    }
+    stream = std::make_unique<PosixReadStream>(
+        fd, S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1, identity_of(st),
+        std::move(held));
+    return {};
+  }
+
+  FileFailure check_writable(std::string_view name, const FileStatus&) override {
+    const std::string n(name);
+    return ::faccessat(fd_, n.c_str(), W_OK, AT_EACCESS) == 0 ? FileFailure{} : failed(errno);
+  }
+
+  FileFailure open_direct(std::string_view name, const FileStatus& status,
+                          std::unique_ptr<WritableFile>& file) override {
+    const std::string n(name);
+    // Opened without waiting, so a FIFO nobody reads fails at once.
+    int fd = ::openat(fd_, n.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+      if (errno == ENXIO && status.kind == FileKind::kFifo)
+        return {Failure::kFifoWithoutReader, {}};
+      if (errno == ENXIO) return {Failure::kSocket, {}};
+      return failed_open(errno);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !(identity_of(st) == status.identity)) {
+      ::close(fd);
+      return {Failure::kChanged, {}};
+    }
+    file = std::make_unique<PosixDirectFile>(fd);
+    return {};
+  }
+
+  FileFailure create_claimed(std::string_view name, const FileStatus* replaced,
+                             std::unique_ptr<ClaimedFile>& file) override {
+    const std::string n(name);
+    // Set-user-id, set-group-id and sticky bits are never carried over: a
+    // screen is text, and the bits would make it a program of its owner's.
+    const mode_t kept = replaced != nullptr ? static_cast<mode_t>(replaced->permissions & 0777) : 0;
+    // A new screen gets what a plain create under the umask gives. A
+    // replacement of the run's own screen is made with its permissions at
+    // once; any other stays private until it has the old owner and mode.
+    const bool own =
+        replaced != nullptr && replaced->owner == ::geteuid() && replaced->group == ::getegid();
+    mode_t mode = replaced == nullptr ? 0666 : own ? kept : S_IRUSR | S_IWUSR;
+    int fd = ::openat(fd_, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) return errno == EEXIST ? FileFailure{Failure::kExists, {}} : failed(errno);
+    // A run clearing leftovers that got to the file first removes it: a
+    // new name then. A file system without locks leaves the file unlocked,
+    // and such leftovers are never removed.
+    struct stat opened, named;
+    bool taken_away = !try_lock(fd, F_WRLCK) && (errno == EACCES || errno == EAGAIN);
+    if (taken_away || ::fstat(fd, &opened) != 0 ||
+        ::fstatat(fd_, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(opened, named)) {
+      ::close(fd);
+      return {Failure::kExists, {}};
+    }
+    if (replaced != nullptr) {
+      // Owner and group first: a change of owner may clear mode bits. Only
+      // what differs is changed.
+      bool chowned = false;
+      if (opened.st_uid != replaced->owner || opened.st_gid != replaced->group) {
+        chowned = true;
+        if (::fchown(fd, replaced->owner, replaced->group) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), replaced->group) != 0) {
+          // Neither may this process give: the screen keeps the run's own.
+        }
+      }
+      if ((chowned || (opened.st_mode & 07777) != kept) && ::fchmod(fd, kept) != 0) {
+        FileFailure why = failed(errno);
+        ::unlinkat(fd_, n.c_str(), 0);
+        ::close(fd);
+        return why;
+      }
+    }
+    file = std::make_unique<PosixClaimedFile>(fd_, fd, n);
+    return {};
+  }
+
+  std::vector<std::string> list() override {
+    std::vector<std::string> names;
+    int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return names;
+    }
+    while (const struct dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+  }
+
+  void remove_unclaimed(std::string_view name) override {
+    const std::string n(name);
+    struct stat named;
+    // A device is never opened, not even to look at it.
+    if (::fstatat(fd_, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+      return;
+    int fd = ::openat(fd_, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat opened;
+    // The lock is held while the name is checked and removed, so a run that
+    // has just created the file cannot take it meanwhile; it picks a new name.
+    if (::fstat(fd, &opened) == 0 && same_file(opened, named) && try_lock(fd, F_RDLCK) &&
+        ::fstatat(fd_, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(opened, named))
+      ::unlinkat(fd_, n.c_str(), 0);
+    ::close(fd);
+  }
+
+  void remove(std::string_view name) override {
+    const std::string n(name);
+    ::unlinkat(fd_, n.c_str(), 0);
+  }
+
+  bool busy(std::string_view) override { return false; }
+
+  void sync() override {
+    int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+  }
+
+  std::intptr_t termination_handle() const override { return fd_; }
+  std::string termination_name(std::string_view name) const override { return std::string(name); }
+
+ private:
+  int fd_;
+};
+
+// The name of the account `uid` from /etc/passwd, read directly: a fully
+// static executable cannot ask the name service. The number alone where
+// the file does not tell.
+std::string account_name(std::uint32_t uid) {
+  const std::string number = std::to_string(uid);
+  int fd = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return number;
+  std::string passwd;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && passwd.size() < (1u << 20);)
+    passwd.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  std::size_t at = 0;
+  while (at < passwd.size()) {
+    std::size_t end = passwd.find('\n', at);
+    if (end == std::string::npos) end = passwd.size();
+    std::string_view line(passwd.data() + at, end - at);
+    std::size_t first = line.find(':');
+    std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    std::size_t third = second == std::string_view::npos ? second : line.find(':', second + 1);
+    if (third != std::string_view::npos && line.substr(second + 1, third - second - 1) == number)
+      return std::string(line.substr(0, first)) + " (" + number + ")";
+    at = end + 1;
+  }
+  return number;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool is_separator(char c) const override { return c == '/'; }
+  std::size_t root_length(std::string_view path) const override {
+    return !path.empty() && path[0] == '/' ? 1 : 0;
+  }
+  bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
+  std::string name_as_created(std::string_view name) const override { return std::string(name); }
+  std::size_t name_limit() const override { return NAME_MAX; }
+
+  FileFailure open_root(std::string_view root, std::unique_ptr<Folder>& folder) override {
+    int fd = ::open(root.empty() ? "." : "/", kFolderOpen);
+    if (fd < 0) return failed(errno);
+    folder = std::make_unique<PosixFolder>(fd);
+    return {};
+  }
+
+  std::string current_folder_name() override {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+  }
+
+  bool may_follow(const FileStatus& link, const FileStatus& target) const override {
+    return link.owner == 0 || link.owner == ::geteuid() || link.owner == target.owner;
+  }
+  std::string owner_name(const FileStatus& status) const override {
+    return account_name(status.owner);
+  }
+
+  bool random_bytes(unsigned char* bytes, std::size_t count) override {
+    return ::getentropy(bytes, count) == 0;
+  }
+
+  void pause_milliseconds(int milliseconds) override {
+    struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+  }
+
+  void hold_termination() override {
+    if (depth_++ > 0) return;
+    sigset_t set = termination_signals();
+    ::sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  void release_termination() override {
+    if (--depth_ == 0) ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+  }
+
+ private:
+  int depth_ = 0;
+  sigset_t saved_;
+};
+
+}  // namespace
+
+FileSystem& system_file_system() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+void remove_at_termination(std::intptr_t folder, const char* name) {
+  ::unlinkat(static_cast<int>(folder), name, 0);
+}
+
+}  // namespace brivalto::platform
