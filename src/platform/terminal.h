@@ -15,6 +15,20 @@ bool locale_uses_utf8();
 void write_stdout(std::string_view bytes);
 void write_stderr(std::string_view bytes);
 
+// A console window that has no escape sequences, as Windows' consoles
+// before Windows 10 have none, with the two things it is asked to do. The
+// Windows terminal gives standard output and error one when they are a
+// console; console/console_emulation.h turns the tool's bytes into calls.
+class ConsoleWindow {
+ public:
+  virtual ~ConsoleWindow() = default;
+  // Shows UTF-16 text at the cursor.
+  virtual void write_wide(std::u16string_view text) = 0;
+  // Puts the cursor at the top left, blanking every cell first when
+  // `blank`.
+  virtual void clear(bool blank) = 0;
+};
+
 }  // namespace brivalto::platform
 
 #endif  // BRIVALTO_PLATFORM_TERMINAL_H_

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <string>
 
+#include "console/console_emulation.h"
 #include "platform/terminal.h"
-#include "platform/win32_text.h"
 
 namespace brivalto::platform {
 
@@ -32,59 +32,40 @@ bool write_all(HANDLE handle, const char* data, std::size_t size) {
   return true;
 }
 
-// A console shows UTF-16, whatever its code page. The text arrives as
-// UTF-8 (see locale_uses_utf8), or as code page 437 from a caller that did
-// not transcode.
-//
-// The two sequences the tool sends to clear the screen, ESC[2J and ESC[H,
-// are done with the console functions rather than passed on: a console
-// interprets escape sequences only with virtual terminal processing, which
-// consoles before Windows 10 do not have and which, once switched on, stays
-// on for the programs the console runs after this one.
-void clear_console(HANDLE console) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!::GetConsoleScreenBufferInfo(console, &info)) return;
-  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-  COORD origin = {0, 0};
-  DWORD done = 0;
-  ::FillConsoleOutputCharacterW(console, L' ', cells, origin, &done);
-  ::FillConsoleOutputAttribute(console, info.wAttributes, cells, origin, &done);
-  ::SetConsoleCursorPosition(console, origin);
-}
+// A console window: UTF-16 text, whatever its code page, and the screen
+// cleared with the console functions. What the tool's bytes and escape
+// sequences become there is console/console_emulation.cc's.
+class Win32ConsoleWindow final : public ConsoleWindow {
+ public:
+  explicit Win32ConsoleWindow(HANDLE console) : console_(console) {}
 
-void write_console_text(HANDLE console, std::wstring_view text) {
-  while (!text.empty()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
-    DWORD written = 0;
-    if (!::WriteConsoleW(console, text.data(), chunk, &written, nullptr) || written == 0) return;
-    text.remove_prefix(written);
-  }
-}
-
-void write_console(HANDLE console, std::string_view bytes) {
-  std::wstring wide = to_wide(CP_UTF8, MB_ERR_INVALID_CHARS, bytes);
-  if (wide.empty() && !bytes.empty()) wide = to_wide(437, 0, bytes);
-  std::wstring_view text(wide);
-  constexpr std::wstring_view kClear = L"\x1b[2J";
-  constexpr std::wstring_view kHome = L"\x1b[H";
-  for (;;) {
-    std::size_t escape = text.find(L"\x1b[");
-    write_console_text(console, text.substr(0, escape));
-    if (escape == std::wstring_view::npos) return;
-    text.remove_prefix(escape);
-    if (text.substr(0, kClear.size()) == kClear) {
-      clear_console(console);
-      text.remove_prefix(kClear.size());
-    } else if (text.substr(0, kHome.size()) == kHome) {
-      COORD origin = {0, 0};
-      ::SetConsoleCursorPosition(console, origin);
-      text.remove_prefix(kHome.size());
-    } else {
-      write_console_text(console, text.substr(0, 2));
-      text.remove_prefix(2);
+  void write_wide(std::u16string_view text) override {
+    const std::wstring wide(text.begin(), text.end());
+    std::wstring_view rest(wide);
+    while (!rest.empty()) {
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 8192));
+      DWORD written = 0;
+      if (!::WriteConsoleW(console_, rest.data(), chunk, &written, nullptr) || written == 0) return;
+      rest.remove_prefix(written);
     }
   }
-}
+
+  void clear(bool blank) override {
+    COORD origin = {0, 0};
+    if (blank) {
+      CONSOLE_SCREEN_BUFFER_INFO info;
+      if (!::GetConsoleScreenBufferInfo(console_, &info)) return;
+      DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+      DWORD done = 0;
+      ::FillConsoleOutputCharacterW(console_, L' ', cells, origin, &done);
+      ::FillConsoleOutputAttribute(console_, info.wAttributes, cells, origin, &done);
+    }
+    ::SetConsoleCursorPosition(console_, origin);
+  }
+
+ private:
+  HANDLE console_;
+};
 
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
@@ -94,10 +75,12 @@ bool is_console(HANDLE handle) {
 void write_standard(DWORD which, std::string_view bytes) {
   HANDLE handle = ::GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  if (is_console(handle))
-    write_console(handle, bytes);
-  else
+  if (is_console(handle)) {
+    Win32ConsoleWindow window(handle);
+    write_emulated(window, bytes);
+  } else {
     write_all(handle, bytes.data(), bytes.size());
+  }
 }
 
 }  // namespace
