@@ -21,10 +21,10 @@ bool run_statistics_stage(const Settings& settings, const Date& today, Console& 
   if (!configuration_file.empty())
     kept.push_back(files::protect(fs, configuration_file, platform::Failure::kConfiguration));
   console.write(text::kMakingOutbound);
-  if (!write_statistics(Direction::kOutgoing, settings, today, listing, console, fs, &folder, kept))
+  if (!write_statistics(Direction::kOutgoing, settings, today, listing, console, fs, &folder, &kept))
     return false;
   console.write(text::kMakingInbound);
-  if (!write_statistics(Direction::kIncoming, settings, today, listing, console, fs, &folder, kept))
+  if (!write_statistics(Direction::kIncoming, settings, today, listing, console, fs, &folder, &kept))
     return false;
   console.write(text::kDone);
   return true;

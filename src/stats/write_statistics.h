@@ -23,7 +23,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
                       const Listing& listing, Console& console,
                       platform::FileSystem& fs = platform::system_file_system(),
                       files::FolderListing* folder = nullptr,
-                      const std::vector<files::ProtectedFile>& protected_files = {});
+                      const std::vector<files::ProtectedFile>* protected_files = nullptr);
 
 }  // namespace brivalto
 

@@ -10,8 +10,12 @@
 #include "files/replacing_file.h"
 #include "support.h"
 
-namespace brivalto::platform {
+namespace brivalto::files {
 namespace {
+
+using platform::Failure;
+using platform::FileFailure;
+using platform::FileKind;
 
 using brivalto::testing::list_dir;
 using brivalto::testing::read_file;
@@ -68,4 +72,4 @@ TEST(ReplacingFile, DestroyedWithoutCommitLeavesTheOldFile) {
 }
 
 }  // namespace
-}  // namespace brivalto::platform
+}  // namespace brivalto::files

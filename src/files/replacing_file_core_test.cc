@@ -8,11 +8,21 @@
 #include "files/replacing_file.h"
 #include "support.h"
 
-namespace brivalto::platform {
+namespace brivalto::files {
 namespace {
+
+using platform::Failure;
+using platform::FileFailure;
+using platform::FileKind;
 
 using testing::FakeFileSystem;
 using Step = FakeFileSystem::Step;
+
+std::vector<ProtectedFile> kept(FakeFileSystem& fs, const std::vector<std::string>& paths) {
+  std::vector<ProtectedFile> files;
+  for (const std::string& path : paths) files.push_back(protect(fs, path, Failure::kProtected));
+  return files;
+}
 
 // A box with an old screen in it.
 struct Box {
@@ -267,7 +277,7 @@ TEST(ReplacingFileCore, RefusedPathsWriteNothing) {
   for (const Case& c : cases) {
     const std::vector<std::string> before = fs.journal();
     ReplacingFile file(fs);
-    EXPECT_FALSE(file.open(c.path, mailer)) << c.path;
+    EXPECT_FALSE(file.open(c.path, kept(fs, mailer))) << c.path;
     EXPECT_EQ(file.failure(), c.failure) << c.path;
     EXPECT_EQ(fs.journal(), before) << c.path;
   }
@@ -290,7 +300,8 @@ TEST(ReplacingFileCore, LinksAreKeptAndDevicesWrittenDirectly) {
     ASSERT_TRUE(file.commit()) << path;
   }
   EXPECT_EQ(fs.content("/box/real/out.ans"), "neu");
-  EXPECT_FALSE(fs.content("/box/out.ans").empty() && fs.kind("/box/out.ans") != FileKind::kRegular);
+  // The link is still the link it was, pointing where it pointed.
+  EXPECT_EQ(fs.link("/box/out.ans"), "real/out.ans");
   EXPECT_EQ(fs.content("/box/null"), "neu");
   EXPECT_EQ(fs.content("/box/fifo"), "neu");
   EXPECT_EQ(fs.names("/box"), (std::vector<std::string>{"fifo", "null", "out.ans", "real"}));
@@ -298,4 +309,4 @@ TEST(ReplacingFileCore, LinksAreKeptAndDevicesWrittenDirectly) {
 }
 
 }  // namespace
-}  // namespace brivalto::platform
+}  // namespace brivalto::files
