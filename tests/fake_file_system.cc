@@ -385,7 +385,8 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
     if (path.empty()) return {Failure::kNotFound, {}};
     return FakeFolder(fs_, 0).status_of_path(path, status);
   }
-  FileFailure open_folder(std::string_view name, std::unique_ptr<platform::Folder>& folder) override {
+  FileFailure open_folder(std::string_view name,
+                          std::unique_ptr<platform::Folder>& folder) override {
     const std::string path = at(name);
     const Node* node = fs_.find(path);
     if (node == nullptr) return {Failure::kNotFound, {}};
@@ -424,7 +425,8 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
     if (node == nullptr) return {Failure::kNotFound, {}};
     if (!node->link.empty() || !(platform::FileIdentity{1, node->index} == status.identity))
       return {Failure::kChanged, {}};
-    if (node->kind == FileKind::kFifo && !node->has_reader) return {Failure::kFifoWithoutReader, {}};
+    if (node->kind == FileKind::kFifo && !node->has_reader)
+      return {Failure::kFifoWithoutReader, {}};
     file = std::make_unique<File>(fs_, path);
     return {};
   }
@@ -462,9 +464,7 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
   void remove(std::string_view name) override { fs_.remove_at(at(name)); }
   bool busy(std::string_view name) override { return fs_.busy_at(at(name)); }
   void sync() override { fs_.note("sync-dir " + fs_.folder_path(index_)); }
-  std::intptr_t termination_handle() const override {
-    return static_cast<std::intptr_t>(index_);
-  }
+  std::intptr_t termination_handle() const override { return static_cast<std::intptr_t>(index_); }
   std::string termination_name(std::string_view name) const override { return std::string(name); }
 
   FileFailure status_of_path(const std::string& path, FileStatus& status) {

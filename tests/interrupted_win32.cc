@@ -18,7 +18,6 @@
 
 #include "files/replacing_file.h"
 #include "platform/process.h"
-#include "files/replacing_file.h"
 
 namespace {
 

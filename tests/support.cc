@@ -21,7 +21,6 @@
 #include <stdexcept>
 
 #include "files/replacing_file.h"
-#include "files/replacing_file.h"
 
 namespace brivalto::testing {
 
@@ -126,7 +125,8 @@ bool replace(const std::string& path, const std::string& content,
              const std::vector<std::string>& protected_paths) {
   std::vector<files::ProtectedFile> kept;
   for (const std::string& other : protected_paths)
-    kept.push_back(files::protect(platform::system_file_system(), other, platform::Failure::kProtected));
+    kept.push_back(
+        files::protect(platform::system_file_system(), other, platform::Failure::kProtected));
   files::ReplacingFile file;
   if (!file.open(path, kept)) return false;
   file.write(content);

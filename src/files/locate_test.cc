@@ -89,12 +89,12 @@ TEST_F(LocateLinks, FollowsOnlyWhereTheLinksOwnerMayLead) {
     std::string reached;  // the path the walk ends at when followed
   };
   const std::vector<Case> cases = {
-      {"/box/own", "real/out.ans", 1000, true, "/box/real/out.ans"},        // the run's own
-      {"/box/roots", "/secret/key", 0, true, "/secret/key"},               // root's
-      {"/box/same", "/home/a/new.ans", 2000, true, "/home/a/new.ans"},     // into its owner's folder
-      {"/box/planted", "/secret/key", 2000, false, ""},                    // to a file of root's
-      {"/box/dangling", "/secret/new.ans", 2000, false, ""},               // a new file of root's
-      {"/box/folder", "/secret", 2000, false, ""},                         // a folder on the way
+      {"/box/own", "real/out.ans", 1000, true, "/box/real/out.ans"},    // the run's own
+      {"/box/roots", "/secret/key", 0, true, "/secret/key"},            // root's
+      {"/box/same", "/home/a/new.ans", 2000, true, "/home/a/new.ans"},  // into its owner's folder
+      {"/box/planted", "/secret/key", 2000, false, ""},                 // to a file of root's
+      {"/box/dangling", "/secret/new.ans", 2000, false, ""},            // a new file of root's
+      {"/box/folder", "/secret", 2000, false, ""},                      // a folder on the way
   };
   for (const Case& c : cases) link(c.link, c.target, c.owner);
   for (const Case& c : cases) {
@@ -128,8 +128,8 @@ TEST_F(LocateLinks, ChainsRelativeLinksAcrossFoldersUpToTheLimit) {
 
   // The last allowed hop of a chain is followed; one more is a loop.
   for (int i = 0; i < kMaxLinks; ++i)
-    link("/box/h" + std::to_string(i), i + 1 < kMaxLinks ? "h" + std::to_string(i + 1) : "real/out.ans",
-         1000);
+    link("/box/h" + std::to_string(i),
+         i + 1 < kMaxLinks ? "h" + std::to_string(i + 1) : "real/out.ans", 1000);
   EXPECT_FALSE(locate(fs, "/box/h0", where).failed());
   link("/box/g", "h0", 1000);
   EXPECT_EQ(locate(fs, "/box/g", where).why, Failure::kLinkLoop);

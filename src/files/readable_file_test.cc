@@ -1,13 +1,12 @@
 // What the platform's files do alike on every system.
 #include "files/readable_file.h"
-#include "files/replacing_file.h"
-#include "platform/file_system.h"
 
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "files/replacing_file.h"
+#include "gtest/gtest.h"
+#include "platform/file_system.h"
 #include "support.h"
 
 namespace brivalto::files {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fake_file_system.h"
-#include "gtest/gtest.h"
 #include "files/replacing_file.h"
+#include "gtest/gtest.h"
 #include "support.h"
 
 namespace brivalto::files {

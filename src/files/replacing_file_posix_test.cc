@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "files/readable_file.h"
 #include "files/replacing_file.h"
-#include "files/replacing_file.h"
+#include "gtest/gtest.h"
 #include "support.h"
 
 namespace brivalto::files {

@@ -25,10 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "files/replacing_file.h"
 #include "gtest/gtest.h"
-#include "files/replacing_file.h"
 #include "platform/file_system.h"
-#include "files/replacing_file.h"
 #include "process_support.h"
 #include "support.h"
 

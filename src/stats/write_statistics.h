@@ -2,14 +2,13 @@
 #ifndef BRIVALTO_STATS_WRITE_STATISTICS_H_
 #define BRIVALTO_STATS_WRITE_STATISTICS_H_
 
-#include "config/settings.h"
-#include "console/console.h"
 #include <vector>
 
+#include "config/settings.h"
+#include "console/console.h"
 #include "date.h"
 #include "files/replacing_file.h"
 #include "platform/file_system.h"
-#include "files/replacing_file.h"
 #include "stats/direction.h"
 #include "stats/listing.h"
 
