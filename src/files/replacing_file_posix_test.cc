@@ -130,5 +130,22 @@ TEST(ReadableFile, RefusesWhatCannotBeReadAsAFile) {
   EXPECT_FALSE(file.open(dir / "none", ReadableFile::Accept::kAnyButDirectory));
 }
 
+TEST(ReplacingFile, ANameUpToTheLimitGetsAShortenedTemporaryName) {
+  TempDir dir;
+  for (std::size_t length : {225u, 226u, 255u}) {
+    const std::string name = std::string(length - 4, 'a') + ".ans";
+    ASSERT_TRUE(replace(dir / name, "neu")) << length;
+    EXPECT_EQ(read_file(dir / name), "neu");
+    // A temporary file left by a killed run of this screen is found again.
+    const std::string left = temporary_name(platform::system_file_system(), name,
+                                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    EXPECT_LE(left.size(), 255u);
+    write_file(dir / left, "left");
+    ASSERT_TRUE(replace(dir / name, "neu")) << length;
+    EXPECT_FALSE(exists(dir / left)) << length;
+  }
+  EXPECT_EQ(list_dir(dir.path()).size(), 3u);
+}
+
 }  // namespace
 }  // namespace brivalto::files
