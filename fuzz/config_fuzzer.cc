@@ -15,7 +15,7 @@ using namespace brivalto;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   testing::FakeFileSystem fs;  // never asked: the bytes are the open file
-  platform::ReadableFile file(fs);
+  files::ReadableFile file(fs);
   file.open_bytes(bytes);
 
   Settings settings;

@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "date.h"
 #include "files/pending_removals.h"
-#include "platform/process.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   brivalto::platform::prepare_process(brivalto::files::pending_removals::remove_all_at_termination);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/replacing_file.h"
+#include "files/pending_removals.h"
 
 namespace brivalto::testing {
 
@@ -10,7 +10,7 @@ using platform::FileFailure;
 using platform::FileStatus;
 using platform::WritableFile;
 
-class FakeFileSystem::File final : public WritableFile {
+class FakeFileSystem::File final : public platform::ClaimedFile {
  public:
   File(FakeFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
 
@@ -27,6 +27,7 @@ class FakeFileSystem::File final : public WritableFile {
     return {};
   }
   FileFailure sync() override {
+    fs_.run_actions(Step::kSync);
     Failure why;
     if (fs_.failing(Step::kSync, path_, why)) return {why, {}};
     fs_.note("sync " + path_);
@@ -41,21 +42,44 @@ class FakeFileSystem::File final : public WritableFile {
     if (fs_.failing(Step::kClose, path_, why)) return {why, {}};
     return {};
   }
-  void renamed(std::string path) { path_ = std::move(path); }
+  // The folder's current place, where it has moved since the file was made.
+  FileFailure replace(std::string_view target, bool) override {
+    fs_.run_actions(Step::kReplace);
+    const std::string from = fs_.join(fs_.folder_path(folder_), name_);
+    const std::string to = fs_.join(fs_.folder_path(folder_), target);
+    if (fs_.busy_at(to)) return {Failure::kInUse, {}};
+    Failure why;
+    if (fs_.failing(Step::kReplace, to, why)) return {why, {}};
+    auto moved = fs_.nodes_.extract(from);
+    if (moved.empty()) return {Failure::kNotFound, {}};
+    moved.key() = to;
+    fs_.nodes_.erase(to);
+    fs_.nodes_.insert(std::move(moved));
+    fs_.note("rename " + from + " " + to + (fs_.hold_depth_ > 0 ? " (held)" : ""));
+    path_ = to;
+    return close();
+  }
+  void place(std::uint64_t folder, std::string name) {
+    folder_ = folder;
+    name_ = std::move(name);
+  }
 
  private:
   FakeFileSystem& fs_;
   std::string path_;
+  std::uint64_t folder_ = 0;
+  std::string name_;
   bool closed_ = false;
 };
 
 // A snapshot of the content at the open, as the tool reads it once.
 class FakeFileSystem::Reader final : public platform::ReadStream {
  public:
-  Reader(FakeFileSystem& fs, std::string path, std::string bytes)
-      : fs_(fs), path_(std::move(path)), bytes_(std::move(bytes)) {}
+  Reader(FakeFileSystem& fs, std::string path, std::string bytes, std::uint64_t index)
+      : fs_(fs), path_(std::move(path)), bytes_(std::move(bytes)), index_(index) {}
 
   std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  platform::FileIdentity identity() const override { return {1, index_}; }
   bool seek(std::int64_t offset) override {
     if (offset < 0) return false;
     at_ = static_cast<std::size_t>(offset);
@@ -77,6 +101,7 @@ class FakeFileSystem::Reader final : public platform::ReadStream {
   FakeFileSystem& fs_;
   std::string path_;
   std::string bytes_;
+  std::uint64_t index_;
   std::size_t at_ = 0;
 };
 
@@ -148,6 +173,7 @@ const FakeFileSystem::Node* FakeFileSystem::find(const std::string& path) const 
 
 FakeFileSystem::Node& FakeFileSystem::add(const std::string& path, Node node) {
   node.index = next_index_++;
+  node.owner = process_owner_;
   return nodes_[normal(path)] = std::move(node);
 }
 
@@ -265,14 +291,45 @@ std::vector<std::string> FakeFileSystem::names(const std::string& directory) con
 void FakeFileSystem::terminate() {
   static FakeFileSystem* disk = nullptr;
   disk = this;
-  platform::pending_removals::remove_all([](const char* path) { disk->remove(path); });
+  files::pending_removals::remove_all([](std::intptr_t folder, const char* name) {
+    disk->remove_at(join(disk->folder_path(static_cast<std::uint64_t>(folder)), name));
+  });
   // The process would end here; the tests go on with a table open again.
-  platform::pending_removals::reset();
+  files::pending_removals::reset();
 }
 
-std::size_t FakeFileSystem::name_start(std::string_view path) const {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? 0 : slash + 1;
+void FakeFileSystem::set_owner(const std::string& path, std::uint32_t owner) {
+  find(path)->owner = owner;
+}
+
+void FakeFileSystem::move(const std::string& from, const std::string& to) {
+  const std::string source = normal(from), destination = normal(to);
+  std::vector<std::string> moving;
+  for (const auto& entry : nodes_)
+    if (entry.first == source || entry.first.rfind(source + "/", 0) == 0)
+      moving.push_back(entry.first);
+  for (const std::string& path : moving) {
+    auto node = nodes_.extract(path);
+    node.key() = destination + path.substr(source.size());
+    nodes_.insert(std::move(node));
+  }
+}
+
+void FakeFileSystem::before(Step step, int nth, std::function<void()> action) {
+  actions_.push_back({step, nth, std::move(action)});
+}
+
+void FakeFileSystem::run_actions(Step step) {
+  const int call = ++action_calls_[static_cast<std::size_t>(step)];
+  for (const Action& action : actions_)
+    if (action.step == step && action.nth == call) action.run();
+}
+
+platform::FileKind FakeFileSystem::kind(const std::string& path) const {
+  std::string target;
+  if (!follow(path, target)) return FileKind::kMissing;
+  const Node* node = find(target);
+  return node != nullptr ? node->kind : FileKind::kMissing;
 }
 
 bool FakeFileSystem::follow(const std::string& path, std::string& target) const {
@@ -285,62 +342,151 @@ bool FakeFileSystem::follow(const std::string& path, std::string& target) const 
   return false;
 }
 
-FileFailure FakeFileSystem::resolve(const std::string& path, std::string& target,
-                                    FileStatus& status) {
-  if (!follow(path, target)) return {Failure::kLinkLoop, {}};
-  FileFailure failure = this->status(target, status);
-  return failure.failed() ? platform::locate_failure(*this, failure.why, path) : failure;
+std::string FakeFileSystem::folder_path(std::uint64_t index) const {
+  for (const auto& [path, node] : nodes_)
+    if (node.index == index) return node.kind == FileKind::kDirectory ? path : std::string();
+  return {};
 }
 
-FileFailure FakeFileSystem::status(const std::string& path, FileStatus& status) {
-  std::string target;
-  if (!follow(path, target)) return {Failure::kLinkLoop, {}};
-  for (std::string up = parent(target); up != "/"; up = parent(up)) {
-    const Node* above = find(up);
-    if (above != nullptr && above->kind != FileKind::kDirectory)
-      return {Failure::kNotADirectory, {}};
-  }
-  status = {};
-  if (const Node* node = find(target)) {
-    status.kind = node->kind;
+std::string FakeFileSystem::join(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return normal(path);
+}
+
+void FakeFileSystem::remove_at(const std::string& path) {
+  const std::string removed = normal(path);
+  if (nodes_.erase(removed) > 0) note("remove " + removed);
+}
+
+bool FakeFileSystem::busy_at(const std::string& path) const {
+  const Node* node = find(path);
+  return node != nullptr && node->held_until > clock_;
+}
+
+// A folder by its node: moved, it is still the same folder.
+class FakeFileSystem::FakeFolder final : public platform::Folder {
+ public:
+  FakeFolder(FakeFileSystem& fs, std::uint64_t index) : fs_(fs), index_(index) {}
+
+  FileFailure status(std::string_view name, FileStatus& status) override {
+    status = {};
+    const Node* node = fs_.find(at(name));
+    if (node == nullptr) return {};
+    status.kind = node->link.empty() ? node->kind : FileKind::kLink;
     status.identity = {1, node->index};
-    status.mode = node->mode;
+    status.permissions = node->mode;
+    status.owner = node->owner;
+    return {};
   }
-  return {};
-}
+  FileFailure own_status(FileStatus& status) override {
+    const std::string path = fs_.folder_path(index_);
+    if (path.empty()) return {Failure::kNotFound, {}};
+    return FakeFolder(fs_, 0).status_of_path(path, status);
+  }
+  FileFailure open_folder(std::string_view name,
+                          std::unique_ptr<platform::Folder>& folder) override {
+    const std::string path = at(name);
+    const Node* node = fs_.find(path);
+    if (node == nullptr) return {Failure::kNotFound, {}};
+    if (!node->link.empty()) return {Failure::kChanged, {}};
+    if (node->kind != FileKind::kDirectory) return {Failure::kNotADirectory, {}};
+    folder = std::make_unique<FakeFolder>(fs_, node->index);
+    return {};
+  }
+  FileFailure read_link(std::string_view name, std::string& target) override {
+    const Node* node = fs_.find(at(name));
+    if (node == nullptr || node->link.empty()) return {Failure::kOther, {}};
+    target = node->link;
+    return {};
+  }
+  FileFailure open_read(std::string_view name, platform::ReadAccept accept,
+                        std::unique_ptr<platform::ReadStream>& stream) override {
+    const std::string path = at(name);
+    const Node* node = fs_.find(path);
+    if (node == nullptr) return {Failure::kNotFound, {}};
+    if (!node->link.empty()) return {Failure::kChanged, {}};
+    if (node->kind == FileKind::kDirectory) return {Failure::kIsDirectory, {}};
+    if (node->kind != FileKind::kRegular && accept == platform::ReadAccept::kRegularOnly)
+      return {Failure::kNotRegularFile, {}};
+    stream = std::make_unique<Reader>(fs_, path, node->content, node->index);
+    return {};
+  }
+  FileFailure check_writable(std::string_view name, const FileStatus&) override {
+    const Node* node = fs_.find(at(name));
+    return node != nullptr && node->read_only ? FileFailure{Failure::kAccessDenied, {}}
+                                              : FileFailure{};
+  }
+  FileFailure open_direct(std::string_view name, const FileStatus& status,
+                          std::unique_ptr<platform::WritableFile>& file) override {
+    const std::string path = at(name);
+    const Node* node = fs_.find(path);
+    if (node == nullptr) return {Failure::kNotFound, {}};
+    if (!node->link.empty() || !(platform::FileIdentity{1, node->index} == status.identity))
+      return {Failure::kChanged, {}};
+    if (node->kind == FileKind::kFifo && !node->has_reader)
+      return {Failure::kFifoWithoutReader, {}};
+    file = std::make_unique<File>(fs_, path);
+    return {};
+  }
+  FileFailure create_claimed(std::string_view name, const FileStatus* replaced,
+                             std::unique_ptr<platform::ClaimedFile>& file) override {
+    fs_.run_actions(Step::kCreate);
+    const std::string folder = fs_.folder_path(index_);
+    if (folder.empty()) return {Failure::kNotFound, {}};
+    const std::string created = join(folder, name);
+    Failure why;
+    if (fs_.failing(Step::kCreate, created, why)) return {why, {}};
+    const Node* directory = fs_.find(folder);
+    if (directory->deny_create) return {Failure::kAccessDenied, {}};
+    if (fs_.find(created) != nullptr) return {Failure::kExists, {}};
+    Node node;
+    node.mode = replaced != nullptr ? replaced->permissions : 0644;
+    node.claimed = true;
+    fs_.add(created, std::move(node));
+    fs_.note("create " + created + (fs_.hold_depth_ > 0 ? " (held)" : ""));
+    auto made = std::make_unique<File>(fs_, created);
+    made->place(index_, std::string(name));
+    file = std::move(made);
+    return {};
+  }
+  std::vector<std::string> list() override {
+    ++fs_.listings_;
+    return fs_.names(fs_.folder_path(index_));
+  }
+  void remove_unclaimed(std::string_view name) override {
+    const std::string path = at(name);
+    const Node* node = fs_.find(path);
+    if (node != nullptr && node->kind == FileKind::kRegular && node->link.empty() && !node->claimed)
+      fs_.remove_at(path);
+  }
+  void remove(std::string_view name) override { fs_.remove_at(at(name)); }
+  bool busy(std::string_view name) override { return fs_.busy_at(at(name)); }
+  void sync() override { fs_.note("sync-dir " + fs_.folder_path(index_)); }
+  std::intptr_t termination_handle() const override { return static_cast<std::intptr_t>(index_); }
+  std::string termination_name(std::string_view name) const override { return std::string(name); }
 
-FileFailure FakeFileSystem::open_read(const std::string& path, platform::ReadAccept accept,
-                                      std::unique_ptr<platform::ReadStream>& stream) {
-  FileStatus st;
-  if (FileFailure failure = status(path, st); failure.failed())
-    return platform::locate_failure(*this, failure.why, path);
-  if (st.kind == FileKind::kMissing)
-    return platform::locate_failure(*this, Failure::kNotFound, path);
-  if (st.kind == FileKind::kDirectory) return {Failure::kIsDirectory, {}};
-  if (st.kind != FileKind::kRegular && accept == platform::ReadAccept::kRegularOnly)
-    return {Failure::kNotRegularFile, {}};
-  std::string target;
-  follow(path, target);
-  stream = std::make_unique<Reader>(*this, target, find(target)->content);
-  return {};
-}
+  FileFailure status_of_path(const std::string& path, FileStatus& status) {
+    status = {};
+    const Node* node = fs_.find(path);
+    if (node == nullptr) return {};
+    status.kind = node->link.empty() ? node->kind : FileKind::kLink;
+    status.identity = {1, node->index};
+    status.permissions = node->mode;
+    status.owner = node->owner;
+    return {};
+  }
 
-FileFailure FakeFileSystem::check_writable(const std::string& target, const FileStatus&) {
-  const Node* node = find(target);
-  return node != nullptr && node->read_only ? FileFailure{Failure::kAccessDenied, {}}
-                                            : FileFailure{};
-}
+ private:
+  std::string at(std::string_view name) const { return join(fs_.folder_path(index_), name); }
 
-bool FakeFileSystem::same_place(const std::string& a, const std::string& b) {
-  return normal(a) == normal(b);
-}
+  FakeFileSystem& fs_;
+  std::uint64_t index_;
+};
 
-FileFailure FakeFileSystem::open_direct(const std::string& target, const FileStatus&,
-                                        std::unique_ptr<WritableFile>& file) {
-  const Node* node = find(target);
-  if (node == nullptr) return {Failure::kNotFound, {}};
-  if (node->kind == FileKind::kFifo && !node->has_reader) return {Failure::kFifoWithoutReader, {}};
-  file = std::make_unique<File>(*this, normal(target));
+FileFailure FakeFileSystem::open_root(std::string_view, std::unique_ptr<platform::Folder>& folder) {
+  folder = std::make_unique<FakeFolder>(*this, find("/")->index);
   return {};
 }
 
@@ -355,75 +501,5 @@ bool FakeFileSystem::random_bytes(unsigned char* bytes, std::size_t count) {
   std::fill(bytes, bytes + count, b);
   return true;
 }
-
-FileFailure FakeFileSystem::create_claimed(const std::string& path, const FileStatus* replaced,
-                                           std::unique_ptr<WritableFile>& file) {
-  Failure why;
-  const std::string created = normal(path);
-  if (failing(Step::kCreate, created, why)) return {why, {}};
-  const Node* directory = find(parent(created));
-  if (directory == nullptr) return {Failure::kNotFound, {}};
-  if (directory->deny_create) return {Failure::kAccessDenied, {}};
-  if (find(created) != nullptr) return {Failure::kExists, {}};
-  Node node;
-  node.mode = replaced != nullptr ? replaced->mode : 0644;
-  node.claimed = true;
-  add(created, std::move(node));
-  note("create " + created + (hold_depth_ > 0 ? " (held)" : ""));
-  file = std::make_unique<File>(*this, created);
-  return {};
-}
-
-std::vector<std::string> FakeFileSystem::list(const std::string& directory) {
-  ++listings_;
-  return names(directory.empty() ? "/" : directory);
-}
-
-void FakeFileSystem::remove_unclaimed(const std::string& path) {
-  const Node* node = find(path);
-  if (node != nullptr && node->kind == FileKind::kRegular && node->link.empty() && !node->claimed)
-    remove(path);
-}
-
-void FakeFileSystem::remove(const std::string& path) {
-  const std::string removed = normal(path);
-  if (nodes_.erase(removed) > 0) note("remove " + removed);
-}
-
-FileFailure FakeFileSystem::replace(WritableFile& file, const std::string& temporary,
-                                    const std::string& target, bool) {
-  if (busy(target)) return {Failure::kInUse, {}};
-  Failure why;
-  const std::string to = normal(target);
-  if (failing(Step::kReplace, to, why)) return {why, {}};
-  const std::string from = normal(temporary);
-  auto moved = nodes_.extract(from);
-  if (moved.empty()) return {Failure::kNotFound, {}};
-  moved.key() = to;
-  nodes_.erase(to);
-  nodes_.insert(std::move(moved));
-  note("rename " + from + " " + to + (hold_depth_ > 0 ? " (held)" : ""));
-  auto& fake = static_cast<File&>(file);
-  fake.renamed(to);
-  return fake.close();
-}
-
-bool FakeFileSystem::busy(const std::string& path) {
-  const Node* node = find(path);
-  return node != nullptr && node->held_until > clock_;
-}
-
-void FakeFileSystem::sync_directory(const std::string& directory) {
-  note("sync-dir " + normal(directory.empty() ? "/" : directory));
-}
-
-platform::FileKind FakeFileSystem::kind(const std::string& path) {
-  std::string target;
-  if (!follow(path, target)) return FileKind::kMissing;
-  const Node* node = find(target);
-  return node != nullptr ? node->kind : FileKind::kMissing;
-}
-
-std::string FakeFileSystem::directory_named(const std::string& path) { return parent(path); }
 
 }  // namespace brivalto::testing

@@ -8,13 +8,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/file_system.h"
 
 namespace brivalto::testing {
 
@@ -39,6 +40,8 @@ class FakeFileSystem final : public platform::FileSystem {
   void deny_create_in(const std::string& directory);
   // A file of a run still writing it, which leftover removal leaves alone.
   void claim(const std::string& path);
+  // Removes a file, as another program would.
+  void remove(const std::string& path) { remove_at(path); }
 
   // Faults. The `nth` call of the step, counted from 1 over all files,
   // fails with `why`; a failing write stores the first half of its bytes.
@@ -83,41 +86,46 @@ class FakeFileSystem final : public platform::FileSystem {
   // What a termination handler does, with this file system as the disk.
   void terminate();
 
+  // Who the run runs as, and who owns what is made from now on; the owner
+  // of one file or link.
+  void set_process_owner(std::uint32_t owner) { process_owner_ = owner; }
+  void set_owner(const std::string& path, std::uint32_t owner);
+  // Renames a file or a folder with all it holds, as another program would
+  // meanwhile; open folders follow it.
+  void move(const std::string& from, const std::string& to);
+  // Runs `action` just before the `nth` call of the step (counted apart from
+  // the faults): what another program does between two steps of the run.
+  void before(Step step, int nth, std::function<void()> action);
+  // The kind of what `path` leads to, links followed; kMissing on a loop.
+  FileKind kind(const std::string& path) const;
+
   // platform::FileSystem
   bool is_separator(char c) const override { return c == '/'; }
-  std::size_t name_start(std::string_view path) const override;
+  std::size_t root_length(std::string_view path) const override {
+    return !path.empty() && path[0] == '/' ? 1 : 0;
+  }
   bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
-  std::string name_as_created(std::string_view path) const override { return std::string(path); }
-  platform::FileFailure resolve(const std::string& path, std::string& target,
-                                platform::FileStatus& status) override;
-  platform::FileFailure status(const std::string& path, platform::FileStatus& status) override;
-  platform::FileFailure open_read(const std::string& path, platform::ReadAccept accept,
-                                  std::unique_ptr<platform::ReadStream>& stream) override;
-  platform::FileFailure check_writable(const std::string& target,
-                                       const platform::FileStatus& status) override;
-  bool same_place(const std::string& a, const std::string& b) override;
-  platform::FileFailure open_direct(const std::string& target, const platform::FileStatus& status,
-                                    std::unique_ptr<platform::WritableFile>& file) override;
+  std::string name_as_created(std::string_view name) const override { return std::string(name); }
+  std::size_t name_limit() const override { return 255; }
+  platform::FileFailure open_root(std::string_view root,
+                                  std::unique_ptr<platform::Folder>& folder) override;
+  std::string current_folder_name() override { return "/"; }
+  bool may_follow(const platform::FileStatus& link,
+                  const platform::FileStatus& target) const override {
+    return link.owner == 0 || link.owner == process_owner_ || link.owner == target.owner;
+  }
+  std::string owner_name(const platform::FileStatus& status) const override {
+    return std::to_string(status.owner);
+  }
   bool random_bytes(unsigned char* bytes, std::size_t count) override;
-  platform::FileFailure create_claimed(const std::string& path,
-                                       const platform::FileStatus* replaced,
-                                       std::unique_ptr<platform::WritableFile>& file) override;
-  std::vector<std::string> list(const std::string& directory) override;
-  void remove_unclaimed(const std::string& path) override;
-  void remove(const std::string& path) override;
-  platform::FileFailure replace(platform::WritableFile& file, const std::string& temporary,
-                                const std::string& target, bool target_exists) override;
-  bool busy(const std::string& path) override;
   void pause_milliseconds(int milliseconds) override { clock_ += milliseconds; }
-  void sync_directory(const std::string& directory) override;
-  FileKind kind(const std::string& path) override;
-  std::string directory_named(const std::string& path) override;
   void hold_termination() override { ++hold_depth_; }
   void release_termination() override { --hold_depth_; }
 
  private:
   struct Node {
     FileKind kind = FileKind::kRegular;
+    std::uint32_t owner = 0;
     std::string content;
     std::string link;  // a symbolic link's target when not empty
     std::uint32_t mode = 0644;
@@ -130,6 +138,7 @@ class FakeFileSystem final : public platform::FileSystem {
   };
   class File;
   class Reader;
+  class FakeFolder;
 
   static std::string normal(const std::string& path);
   static std::string parent(const std::string& path);
@@ -137,6 +146,12 @@ class FakeFileSystem final : public platform::FileSystem {
   const Node* find(const std::string& path) const;
   // Follows links; false on a loop.
   bool follow(const std::string& path, std::string& target) const;
+  // Where the folder of this index is now; "" when it is gone.
+  std::string folder_path(std::uint64_t index) const;
+  static std::string join(const std::string& folder, std::string_view name);
+  void remove_at(const std::string& path);
+  bool busy_at(const std::string& path) const;
+  void run_actions(Step step);
   // Whether the step's call now due fails; `why` is then its reason.
   bool failing(Step step, Failure& why);
   // The same, and then the faults set by path for `path`.
@@ -165,6 +180,14 @@ class FakeFileSystem final : public platform::FileSystem {
   std::uint64_t next_index_ = 1;
   int clock_ = 0;
   int hold_depth_ = 0;
+  std::uint32_t process_owner_ = 1000;
+  struct Action {
+    Step step;
+    int nth;
+    std::function<void()> run;
+  };
+  std::vector<Action> actions_;
+  int action_calls_[kSteps] = {};
 };
 
 }  // namespace brivalto::testing

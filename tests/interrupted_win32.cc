@@ -16,8 +16,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
-#include "platform/replacing_file.h"
+#include "files/replacing_file.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool temporary_file_exists(const std::string& screen) {
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   brivalto::platform::prepare_process();
-  brivalto::platform::ReplacingFile screen;
+  brivalto::files::ReplacingFile screen;
   if (!screen.open(argv[1], {})) return 98;
   screen.write("halb geschrieben\r\n");
   if (!temporary_file_exists(argv[1])) return 97;

@@ -143,6 +143,11 @@ RunningProcess::RunningProcess(const std::vector<std::string>& program_command,
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
     }
+    if (options.open_files_limit >= 0) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.open_files_limit);
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(121);
+    }
     for (const auto& [name, value] : options.environment) {
       if (value.empty())
         ::unsetenv(name.c_str());

@@ -21,6 +21,7 @@ struct ProcessResult {
 struct ProcessOptions {
   std::string cwd;
   long file_size_limit = -1;   // RLIMIT_FSIZE in bytes (POSIX only)
+  long open_files_limit = -1;  // RLIMIT_NOFILE (POSIX only)
   bool ignore_sigxfsz = true;  // as a careful caller would; the tool must not need it
   bool close_stdout = false;   // the reader of standard output is gone from the start
   // Descriptors the tool starts without, as some schedulers and daemons start jobs.

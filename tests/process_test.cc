@@ -21,7 +21,7 @@
 #include "app/run.h"
 #include "captured_console.h"
 #include "gtest/gtest.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "process_support.h"
 #include "stats/screen_layout.h"
 #include "support.h"

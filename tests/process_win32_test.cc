@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/platform.h"
 #include "process_support.h"
 #include "stats/screen_layout.h"
 #include "support.h"

@@ -20,8 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/platform.h"
-#include "platform/replacing_file.h"
+#include "files/replacing_file.h"
 
 namespace brivalto::testing {
 
@@ -47,6 +46,16 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+CurrentDirectory::CurrentDirectory(const std::string& path)
+    : before_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(path);
+}
+
+CurrentDirectory::~CurrentDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(before_, ignored);
 }
 
 void write_file(const std::string& path, std::string_view bytes) {
@@ -114,8 +123,12 @@ void Mailbox::configure(const std::string& extra, int maximum, int period) {
 
 bool replace(const std::string& path, const std::string& content,
              const std::vector<std::string>& protected_paths) {
-  platform::ReplacingFile file;
-  if (!file.open(path, protected_paths)) return false;
+  std::vector<files::ProtectedFile> kept;
+  for (const std::string& other : protected_paths)
+    kept.push_back(
+        files::protect(platform::system_file_system(), other, platform::Failure::kProtected));
+  files::ReplacingFile file;
+  if (!file.open(path, kept)) return false;
   file.write(content);
   return file.commit();
 }

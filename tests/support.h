@@ -26,6 +26,19 @@ class TempDir {
   std::string path_;
 };
 
+// The current directory changed for a scope, and changed back however the
+// scope ends: a failed assertion between the two leaves no test elsewhere.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& path);
+  ~CurrentDirectory();
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::string before_;
+};
+
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 bool exists(const std::string& path);

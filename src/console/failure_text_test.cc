@@ -50,6 +50,18 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
       {Failure::kNameTooLong, "Pfad oder Dateiname zu lang"},
       {Failure::kLinkLoop, "Zu viele symbolische Links, vermutlich eine Schleife"},
       {Failure::kNoName, "Kein Dateiname angegeben"},
+      {Failure::kSocket, "Das ist ein Socket, keine Datei"},
+      {Failure::kConfiguration,
+       "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben"},
+      {Failure::kReaderStalled,
+       "Das Programm an der Named Pipe (FIFO) nimmt den Bildschirm nicht ab "
+       "(5 Sekunden ohne Fortschritt)"},
+      {Failure::kChanged,
+       "Die Datei wurde w\x84"
+       "hrend des Laufs ver\x84"
+       "ndert (gek\x81"
+       "rzt oder ersetzt)"},
+      {Failure::kTooManyOpenFiles, "Zu viele offene Dateien (ulimit -n)"},
       {Failure::kOther,
        "Fehler des Betriebssystems ohne n\x84"
        "here Angabe"},
@@ -75,6 +87,23 @@ TEST(FailureText, NamesThePartOfThePathAtFault) {
        "Keine Berechtigung, im Verzeichnis eine Datei anzulegen: ."},
   };
   for (const auto& [failure, words] : cases) EXPECT_EQ(failure_text(failure), words);
+}
+
+TEST(FailureText, AnUnclassedFailureKeepsTheSystemsOwnWords) {
+  platform::FileFailure failure{Failure::kOther};
+  failure.system_text = "No such device or address";
+  EXPECT_EQ(failure_text(failure), "Fehler des Betriebssystems: No such device or address");
+}
+
+TEST(FailureText, ARefusedLinkNamesTheLinkItsTargetAndBothOwners) {
+  platform::FileFailure failure{Failure::kLinkRefused, "/srv/bbs/out.ans"};
+  failure.target = "/root/geheim";
+  failure.link_owner = "bbs (1000)";
+  failure.target_owner = "root (0)";
+  EXPECT_EQ(failure_text(failure),
+            "Einem symbolischen Link wird nicht gefolgt, er geh\x94"
+            "rt weder root noch diesem Konto noch dem Besitzer seines Ziels: /srv/bbs/out.ans -> "
+            "/root/geheim (Link: bbs (1000), Ziel: root (0))");
 }
 
 TEST(FailureText, ReasonIsOneLineOnStandardErrorOnly) {

@@ -77,7 +77,8 @@ class Walk {
         if (FileFailure f = folder->open_folder(name, next); f.failed()) return f;
         folder = std::move(next);
         folder_path = std::move(spelled);
-        if (last) return at_folder(std::move(folder), std::move(folder_path), ends_in_separator, out);
+        if (last)
+          return at_folder(std::move(folder), std::move(folder_path), ends_in_separator, out);
         continue;
       }
       FileStatus status;

@@ -193,8 +193,8 @@ bool ReplacingFile::create_temporary(const FileStatus* replaced) {
       // finds it or runs before it exists.
       TerminationHeld held(fs_);
       f = folder.create_claimed(temporary, replaced, claimed_);
-      if (!f.failed() && !pending_removals::add(folder.termination_handle(),
-                                                folder.termination_name(temporary))) {
+      if (!f.failed() &&
+          !pending_removals::add(folder.termination_handle(), folder.termination_name(temporary))) {
         // A termination handler has run, or the table is full.
         folder.remove(temporary);
         (void)claimed_->close();

@@ -26,10 +26,10 @@ struct FolderListing {
 // run, and the reason given when a screen would be it.
 struct ProtectedFile {
   platform::Failure why = platform::Failure::kProtected;
-  bool found = false;              // its path could be followed
-  platform::FileIdentity folder;   // the folder that holds its name
-  std::string name;                // its name there, as created
-  platform::FileStatus status;     // what is there
+  bool found = false;             // its path could be followed
+  platform::FileIdentity folder;  // the folder that holds its name
+  std::string name;               // its name there, as created
+  platform::FileStatus status;    // what is there
 };
 ProtectedFile protect(platform::FileSystem& fs, const std::string& path, platform::Failure why);
 

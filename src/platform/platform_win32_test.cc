@@ -18,12 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "files/readable_file.h"
 #include "files/replacing_file.h"
-#include "platform/file_system.h"
+#include "gtest/gtest.h"
 #include "platform/clock.h"
-#include "files/replacing_file.h"
+#include "platform/file_system.h"
 #include "process_support.h"
 #include "support.h"
 

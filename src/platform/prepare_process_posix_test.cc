@@ -15,7 +15,7 @@ namespace {
 bool null_device_in_place_of(std::initializer_list<int> closed) {
   return testing::run_in_child([&] {
            for (int fd : closed) ::close(fd);
-           prepare_process();
+           prepare_process(nullptr);
            struct stat null_device;
            if (::stat("/dev/null", &null_device) != 0) return 2;
            for (int fd : closed) {

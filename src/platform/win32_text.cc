@@ -4,11 +4,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include "platform/win32_text.h"
+
 #include <windows.h>
 
 #include <climits>
-
-#include "platform/win32_text.h"
 
 namespace brivalto::platform {
 

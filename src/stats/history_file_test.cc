@@ -103,5 +103,35 @@ TEST(HistoryFile, OpenFailsForMissingFilesAndDirectories) {
   EXPECT_FALSE(file.open(dir.path()));
 }
 
+// The file holds fewer records when read than when they were counted: the
+// calls delivered are not the calls counted, and the read says so.
+TEST(HistoryFile, AFileThatShrinksUnderTheRunFailsTheRead) {
+  for (std::uintmax_t left : {0u, 102u * 3, 102u * 3 + 50}) {
+    testing::TempDir dir;
+    testing::write_file(dir / "h.his", history_bytes(2000));
+    HistoryFile file;
+    ASSERT_TRUE(file.open(dir / "h.his"));
+    file.position(1500);
+    std::filesystem::resize_file(dir / "h.his", left);
+    HistoryRecord r;
+    while (file.next(r)) {
+    }
+    EXPECT_TRUE(file.read_failed()) << left;
+    EXPECT_EQ(file.failure().why, platform::Failure::kChanged) << left;
+  }
+  // Grown meanwhile, it still gives exactly the records counted.
+  testing::TempDir dir;
+  testing::write_file(dir / "h.his", history_bytes(10));
+  HistoryFile file;
+  ASSERT_TRUE(file.open(dir / "h.his"));
+  file.position(5);
+  testing::write_file(dir / "h.his", history_bytes(20));
+  int count = 0;
+  HistoryRecord r;
+  while (file.next(r)) ++count;
+  EXPECT_EQ(count, 5);
+  EXPECT_FALSE(file.read_failed());
+}
+
 }  // namespace
 }  // namespace brivalto

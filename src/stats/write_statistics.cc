@@ -29,7 +29,7 @@ void say(Console& console, std::string_view label, const std::string& path) {
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
                       const Listing& listing, Console& console, platform::FileSystem& fs,
                       files::FolderListing* folder,
-                      const std::vector<files::ProtectedFile>& protected_files) {
+                      const std::vector<files::ProtectedFile>* protected_files) {
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
 
@@ -42,8 +42,17 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   }
 
   say(console, text::kOpening, screen);
+  // The mailer's own files are never written, whatever the screen is
+  // called; a caller may name more, looked up once for both screens.
+  std::vector<files::ProtectedFile> mailer_files;
+  if (protected_files == nullptr) {
+    for (Direction d : {Direction::kOutgoing, Direction::kIncoming})
+      mailer_files.push_back(
+          files::protect(fs, history_path(settings, d), platform::Failure::kProtected));
+    protected_files = &mailer_files;
+  }
   files::ReplacingFile out(fs, folder);
-  if (!out.open(screen, protected_files)) {
+  if (!out.open(screen, *protected_files)) {
     write_joined(console, {text::kCannotOpen, screen, text::kCannotOpenEnd});
     report_failure(console, out.failure());
     calls.close();

@@ -2,14 +2,13 @@
 #ifndef BRIVALTO_STATS_WRITE_STATISTICS_H_
 #define BRIVALTO_STATS_WRITE_STATISTICS_H_
 
-#include "config/settings.h"
-#include "console/console.h"
 #include <vector>
 
+#include "config/settings.h"
+#include "console/console.h"
 #include "date.h"
 #include "files/replacing_file.h"
 #include "platform/file_system.h"
-#include "files/replacing_file.h"
 #include "stats/direction.h"
 #include "stats/listing.h"
 
@@ -23,7 +22,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
                       const Listing& listing, Console& console,
                       platform::FileSystem& fs = platform::system_file_system(),
                       files::FolderListing* folder = nullptr,
-                      const std::vector<files::ProtectedFile>& protected_files = {});
+                      const std::vector<files::ProtectedFile>* protected_files = nullptr);
 
 }  // namespace brivalto
 

@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "files/readable_file.h"
 #include "files/replacing_file.h"
-#include "files/replacing_file.h"
+#include "gtest/gtest.h"
 #include "support.h"
 
-namespace brivalto::platform {
+namespace brivalto::files {
 namespace {
+
+using platform::Failure;
+using platform::FileFailure;
+using platform::FileKind;
 
 using brivalto::testing::exists;
 using brivalto::testing::list_dir;
@@ -46,7 +49,7 @@ TEST(ReplacingFile, ReplacedFileKeepsItsModeAndOwner) {
     mode_t mode, mask;
   };
   for (const Case& c : {Case{0604, 022}, Case{0644, 077}, Case{0666, 022}, Case{0600, 0},
-                        Case{02664, 002}, Case{0444, 022}}) {
+                        Case{02664, 002}, Case{04755, 022}, Case{01666, 0}, Case{0444, 022}}) {
     TempDir dir;
     write_file(dir / "s.ans", "alt");
     ASSERT_EQ(::chmod((dir / "s.ans").c_str(), c.mode), 0);
@@ -64,7 +67,9 @@ TEST(ReplacingFile, ReplacedFileKeepsItsModeAndOwner) {
     struct stat after;
     ASSERT_EQ(::stat((dir / "s.ans").c_str(), &after), 0);
     EXPECT_EQ(read_file(dir / "s.ans"), "neu");
-    EXPECT_EQ(after.st_mode & 07777, c.mode) << std::oct << c.mode << " under umask " << c.mask;
+    // Set-id and sticky bits never make it onto a new screen.
+    EXPECT_EQ(after.st_mode & 07777, c.mode & 0777)
+        << std::oct << c.mode << " under umask " << c.mask;
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_NE(after.st_ino, before.st_ino) << "content must arrive by rename";
@@ -125,5 +130,22 @@ TEST(ReadableFile, RefusesWhatCannotBeReadAsAFile) {
   EXPECT_FALSE(file.open(dir / "none", ReadableFile::Accept::kAnyButDirectory));
 }
 
+TEST(ReplacingFile, ANameUpToTheLimitGetsAShortenedTemporaryName) {
+  TempDir dir;
+  for (std::size_t length : {225u, 226u, 255u}) {
+    const std::string name = std::string(length - 4, 'a') + ".ans";
+    ASSERT_TRUE(replace(dir / name, "neu")) << length;
+    EXPECT_EQ(read_file(dir / name), "neu");
+    // A temporary file left by a killed run of this screen is found again.
+    const std::string left = temporary_name(platform::system_file_system(), name,
+                                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    EXPECT_LE(left.size(), 255u);
+    write_file(dir / left, "left");
+    ASSERT_TRUE(replace(dir / name, "neu")) << length;
+    EXPECT_FALSE(exists(dir / left)) << length;
+  }
+  EXPECT_EQ(list_dir(dir.path()).size(), 3u);
+}
+
 }  // namespace
-}  // namespace brivalto::platform
+}  // namespace brivalto::files

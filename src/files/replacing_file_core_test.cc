@@ -4,15 +4,25 @@
 #include <vector>
 
 #include "fake_file_system.h"
-#include "gtest/gtest.h"
 #include "files/replacing_file.h"
+#include "gtest/gtest.h"
 #include "support.h"
 
-namespace brivalto::platform {
+namespace brivalto::files {
 namespace {
+
+using platform::Failure;
+using platform::FileFailure;
+using platform::FileKind;
 
 using testing::FakeFileSystem;
 using Step = FakeFileSystem::Step;
+
+std::vector<ProtectedFile> kept(FakeFileSystem& fs, const std::vector<std::string>& paths) {
+  std::vector<ProtectedFile> files;
+  for (const std::string& path : paths) files.push_back(protect(fs, path, Failure::kProtected));
+  return files;
+}
 
 // A box with an old screen in it.
 struct Box {
@@ -267,7 +277,7 @@ TEST(ReplacingFileCore, RefusedPathsWriteNothing) {
   for (const Case& c : cases) {
     const std::vector<std::string> before = fs.journal();
     ReplacingFile file(fs);
-    EXPECT_FALSE(file.open(c.path, mailer)) << c.path;
+    EXPECT_FALSE(file.open(c.path, kept(fs, mailer))) << c.path;
     EXPECT_EQ(file.failure(), c.failure) << c.path;
     EXPECT_EQ(fs.journal(), before) << c.path;
   }
@@ -290,12 +300,61 @@ TEST(ReplacingFileCore, LinksAreKeptAndDevicesWrittenDirectly) {
     ASSERT_TRUE(file.commit()) << path;
   }
   EXPECT_EQ(fs.content("/box/real/out.ans"), "neu");
-  EXPECT_FALSE(fs.content("/box/out.ans").empty() && fs.kind("/box/out.ans") != FileKind::kRegular);
+  // The link is still the link it was, pointing where it pointed.
+  EXPECT_EQ(fs.link("/box/out.ans"), "real/out.ans");
   EXPECT_EQ(fs.content("/box/null"), "neu");
   EXPECT_EQ(fs.content("/box/fifo"), "neu");
   EXPECT_EQ(fs.names("/box"), (std::vector<std::string>{"fifo", "null", "out.ans", "real"}));
   EXPECT_EQ(fs.names("/box/real"), std::vector<std::string>{"out.ans"});
 }
 
+// Another program renames the screen's folder, or swaps it for a link to
+// another folder, between two steps of the run: every later step still
+// works in the folder that was opened, and nothing is left anywhere.
+TEST(ReplacingFileCore, AFolderMovedOrSwappedBetweenStepsKeepsEveryStepInIt) {
+  for (Step step : {Step::kCreate, Step::kSync, Step::kReplace}) {
+    for (bool swapped : {false, true}) {
+      Box box;
+      box.fs.add_directory("/elsewhere");
+      box.fs.add_file("/elsewhere/out.ans", "fremd");
+      box.fs.before(step, 1, [&] {
+        box.fs.move("/box", "/moved");
+        if (swapped) box.fs.add_link("/box", "/elsewhere");
+      });
+      ASSERT_TRUE(box.write("neu")) << static_cast<int>(step) << swapped;
+      EXPECT_EQ(box.fs.content("/moved/out.ans"), "neu");
+      EXPECT_EQ(box.fs.content("/elsewhere/out.ans"), "fremd");
+      EXPECT_EQ(box.fs.names("/moved"), std::vector<std::string>{"out.ans"});
+      EXPECT_EQ(box.fs.names("/elsewhere"), std::vector<std::string>{"out.ans"});
+    }
+  }
+}
+
+TEST(ReplacingFileCore, TheConfigurationAndTheMailersFilesAreRefusedWithTheirOwnReasons) {
+  Box box;
+  box.fs.add_file("/box/brivalto.cfg", "pfad /box/\r\n");
+  box.fs.add_file("/box/outbound.his", "history");
+  box.fs.add_link("/box/cfg-link.ans", "brivalto.cfg");
+  const std::vector<ProtectedFile> kept = {
+      protect(box.fs, "/box/outbound.his", Failure::kProtected),
+      protect(box.fs, "/box/inbound.his", Failure::kProtected),  // not there yet
+      protect(box.fs, "/box/brivalto.cfg", Failure::kConfiguration)};
+  struct Case {
+    std::string path;
+    Failure why;
+  };
+  for (const Case& c : {Case{"/box/brivalto.cfg", Failure::kConfiguration},
+                        Case{"/box/cfg-link.ans", Failure::kConfiguration},
+                        Case{"/box/outbound.his", Failure::kProtected},
+                        Case{"/box/inbound.his", Failure::kProtected}}) {
+    ReplacingFile file(box.fs);
+    EXPECT_FALSE(file.open(c.path, kept)) << c.path;
+    EXPECT_EQ(file.failure().why, c.why) << c.path;
+  }
+  ReplacingFile other(box.fs);
+  EXPECT_TRUE(other.open("/box/in.ans", kept));
+  EXPECT_EQ(box.fs.content("/box/brivalto.cfg"), "pfad /box/\r\n");
+}
+
 }  // namespace
-}  // namespace brivalto::platform
+}  // namespace brivalto::files

@@ -1,17 +1,20 @@
 // What the platform's files do alike on every system.
 #include "files/readable_file.h"
-#include "files/replacing_file.h"
-#include "platform/file_system.h"
 
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "files/replacing_file.h"
+#include "gtest/gtest.h"
+#include "platform/file_system.h"
 #include "support.h"
 
-namespace brivalto::platform {
+namespace brivalto::files {
 namespace {
+
+using platform::Failure;
+using platform::FileFailure;
+using platform::FileKind;
 
 using brivalto::testing::list_dir;
 using brivalto::testing::read_file;
@@ -68,4 +71,4 @@ TEST(ReplacingFile, DestroyedWithoutCommitLeavesTheOldFile) {
 }
 
 }  // namespace
-}  // namespace brivalto::platform
+}  // namespace brivalto::files

@@ -25,15 +25,18 @@
 #include <thread>
 #include <vector>
 
+#include "files/replacing_file.h"
 #include "gtest/gtest.h"
-#include "files/replacing_file.h"
 #include "platform/file_system.h"
-#include "files/replacing_file.h"
 #include "process_support.h"
 #include "support.h"
 
-namespace brivalto::platform {
+namespace brivalto::files {
 namespace {
+
+using platform::Failure;
+using platform::FileFailure;
+using platform::FileKind;
 
 using brivalto::testing::exists;
 using brivalto::testing::list_dir;
@@ -255,7 +258,10 @@ TEST(ReplacingFile, RefusedPathsWriteNothing) {
   const std::set<std::string> before = files_under(dir.path());
   for (const Case& c : cases) {
     ReplacingFile file;
-    EXPECT_FALSE(file.open(c.path, mailer)) << c.path;
+    std::vector<ProtectedFile> kept;
+    for (const std::string& path : mailer)
+      kept.push_back(protect(platform::system_file_system(), path, Failure::kProtected));
+    EXPECT_FALSE(file.open(c.path, kept)) << c.path;
     EXPECT_EQ(file.failure().why, c.why) << c.path;
     EXPECT_EQ(file.failure().part, c.part) << c.path;
   }
@@ -446,4 +452,4 @@ TEST(ReplacingFile, LeftoversOfKilledRunsGoAndOthersStay) {
 }
 
 }  // namespace
-}  // namespace brivalto::platform
+}  // namespace brivalto::files

@@ -1,0 +1,168 @@
+// Following a path one name at a time: the part at fault when it fails,
+// and which links are followed.
+#include "files/locate.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fake_file_system.h"
+#include "gtest/gtest.h"
+#include "support.h"
+
+namespace brivalto::files {
+namespace {
+
+using platform::Failure;
+using platform::FileKind;
+using testing::FakeFileSystem;
+using testing::TempDir;
+
+TEST(Locate, NamesThePartOfThePathAtFaultOnTheDisk) {
+  TempDir dir;
+  testing::write_file(dir / "datei", "x");
+  std::filesystem::create_directory(dir / "echt");
+  struct Case {
+    std::string path;
+    Failure why;
+    std::string part;
+  };
+  const std::vector<Case> cases = {
+      // The first missing folder, not the deepest.
+      {dir / "fehlt/tiefer/out.ans", Failure::kNotFound, dir / "fehlt"},
+      {dir / "datei/out.ans", Failure::kNotADirectory, dir / "datei"},
+      {dir / "datei/a/b/out.ans", Failure::kNotADirectory, dir / "datei"},
+      {"", Failure::kNoName, ""},
+  };
+  for (const Case& c : cases) {
+    Location where;
+    FileFailure failure = locate(platform::system_file_system(), c.path, where);
+    EXPECT_EQ(failure.why, c.why) << c.path;
+    EXPECT_EQ(failure.part, c.part) << c.path;
+  }
+  Location missing;
+  ASSERT_FALSE(locate(platform::system_file_system(), dir / "echt/out.ans", missing).failed());
+  EXPECT_EQ(missing.status.kind, FileKind::kMissing);
+  EXPECT_EQ(missing.name, "out.ans");
+  EXPECT_EQ(missing.path, dir / "echt/out.ans");
+}
+
+TEST(Locate, RelativePathsStayRelative) {
+  TempDir dir;
+  testing::CurrentDirectory in(dir.path());
+  Location where;
+  EXPECT_EQ(locate(platform::system_file_system(), "fehlt/out.ans", where),
+            (FileFailure{Failure::kNotFound, "fehlt"}));
+  ASSERT_FALSE(locate(platform::system_file_system(), "out.ans", where).failed());
+  EXPECT_EQ(where.folder_path, "");
+  EXPECT_EQ(where.path, "out.ans");
+}
+
+// A box whose links belong to various accounts; the run is account 1000.
+class LocateLinks : public ::testing::Test {
+ protected:
+  LocateLinks() {
+    fs.add_directory("/box");
+    fs.add_directory("/box/real");
+    fs.add_file("/box/real/out.ans", "x");
+    fs.add_directory("/secret");
+    fs.set_owner("/secret", 0);
+    fs.add_file("/secret/key", "k");
+    fs.set_owner("/secret/key", 0);
+    fs.add_directory("/home");
+    fs.add_directory("/home/a");
+    fs.set_owner("/home/a", 2000);
+  }
+  void link(const std::string& path, const std::string& target, std::uint32_t owner) {
+    fs.add_link(path, target);
+    fs.set_owner(path, owner);
+  }
+  FakeFileSystem fs;
+};
+
+TEST_F(LocateLinks, FollowsOnlyWhereTheLinksOwnerMayLead) {
+  struct Case {
+    std::string link;
+    std::string target;
+    std::uint32_t owner;
+    bool followed;
+    std::string reached;  // the path the walk ends at when followed
+  };
+  const std::vector<Case> cases = {
+      {"/box/own", "real/out.ans", 1000, true, "/box/real/out.ans"},    // the run's own
+      {"/box/roots", "/secret/key", 0, true, "/secret/key"},            // root's
+      {"/box/same", "/home/a/new.ans", 2000, true, "/home/a/new.ans"},  // into its owner's folder
+      {"/box/planted", "/secret/key", 2000, false, ""},                 // to a file of root's
+      {"/box/dangling", "/secret/new.ans", 2000, false, ""},            // a new file of root's
+      {"/box/folder", "/secret", 2000, false, ""},                      // a folder on the way
+  };
+  for (const Case& c : cases) link(c.link, c.target, c.owner);
+  for (const Case& c : cases) {
+    const std::string path = c.link == "/box/folder" ? c.link + "/key" : c.link;
+    Location where;
+    FileFailure failure = locate(fs, path, where);
+    if (c.followed) {
+      EXPECT_FALSE(failure.failed()) << c.link;
+      EXPECT_EQ(where.path, c.reached) << c.link;
+    } else {
+      EXPECT_EQ(failure.why, Failure::kLinkRefused) << c.link;
+      EXPECT_EQ(failure.part, c.link);
+      EXPECT_EQ(failure.target, c.target);
+      EXPECT_EQ(failure.link_owner, "2000");
+      EXPECT_EQ(failure.target_owner, "0");
+    }
+  }
+}
+
+TEST_F(LocateLinks, ChainsRelativeLinksAcrossFoldersUpToTheLimit) {
+  // /box/l0 -> real/l1 -> ../l2 -> ... each relative to its own folder.
+  fs.add_directory("/box/real/deep");
+  link("/box/c0", "real/c1", 1000);
+  link("/box/real/c1", "deep/c2", 1000);
+  link("/box/real/deep/c2", "../../real/out.ans", 1000);
+  Location where;
+  ASSERT_FALSE(locate(fs, "/box/c0", where).failed());
+  // Spelled as the links spell it.
+  EXPECT_EQ(where.path, "/box/real/deep/../../real/out.ans");
+  EXPECT_EQ(where.status.kind, FileKind::kRegular);
+
+  // The last allowed hop of a chain is followed; one more is a loop.
+  for (int i = 0; i < kMaxLinks; ++i)
+    link("/box/h" + std::to_string(i),
+         i + 1 < kMaxLinks ? "h" + std::to_string(i + 1) : "real/out.ans", 1000);
+  EXPECT_FALSE(locate(fs, "/box/h0", where).failed());
+  link("/box/g", "h0", 1000);
+  EXPECT_EQ(locate(fs, "/box/g", where).why, Failure::kLinkLoop);
+  link("/box/loop", "loop", 1000);
+  EXPECT_EQ(locate(fs, "/box/loop", where).why, Failure::kLinkLoop);
+}
+
+TEST_F(LocateLinks, ATargetEndingInASeparatorNamesAFolder) {
+  link("/box/dir", "real/", 1000);
+  link("/box/file", "real/out.ans", 1000);
+  Location where;
+  ASSERT_FALSE(locate(fs, "/box/dir", where).failed());
+  EXPECT_TRUE(where.names_folder);
+  ASSERT_FALSE(locate(fs, "/box/file", where).failed());
+  EXPECT_FALSE(where.names_folder);
+  // Through such a link, the folder's files are found.
+  ASSERT_FALSE(locate(fs, "/box/dir/out.ans", where).failed());
+  EXPECT_EQ(where.status.kind, FileKind::kRegular);
+}
+
+TEST_F(LocateLinks, AFolderSwappedAfterItWasLookedAtIsNotEntered) {
+  Location where;
+  ASSERT_FALSE(locate(fs, "/box/real/out.ans", where).failed());
+  // The open folder stays the folder it was when it is moved away.
+  fs.move("/box/real", "/box/moved");
+  link("/box/real", "/secret", 0);
+  platform::FileStatus status;
+  ASSERT_FALSE(where.folder->status("out.ans", status).failed());
+  EXPECT_EQ(status.kind, FileKind::kRegular);
+  EXPECT_EQ(fs.content("/box/moved/out.ans"), "x");
+  ASSERT_FALSE(where.folder->status("key", status).failed());
+  EXPECT_EQ(status.kind, FileKind::kMissing);
+}
+
+}  // namespace
+}  // namespace brivalto::files
