@@ -16,8 +16,10 @@
 
 #include <string>
 
+#include "files/pending_removals.h"
 #include "files/replacing_file.h"
 #include "platform/process.h"
+#include "platform/scoped_handle_win32.h"
 
 namespace {
 
@@ -25,17 +27,14 @@ namespace {
 bool temporary_file_exists(const std::string& screen) {
   std::string pattern = screen.substr(0, screen.find_last_of("\\/") + 1) + ".*.tmp";
   WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  ::FindClose(search);
-  return true;
+  return brivalto::platform::ScopedFind(::FindFirstFileA(pattern.c_str(), &found)).valid();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  brivalto::platform::prepare_process();
+  brivalto::platform::prepare_process(brivalto::files::pending_removals::remove_all_at_termination);
   brivalto::files::ReplacingFile screen;
   if (!screen.open(argv[1], {})) return 98;
   screen.write("halb geschrieben\r\n");

@@ -12,12 +12,25 @@ using platform::FileStatus;
 
 namespace {
 
-std::string join(const FileSystem& fs, const std::string& folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
+// `name` after `folder`, with the separator the path has before it, so that
+// a part named to the sysop is spelled as the path spells it; none where
+// the path has none there ("C:NAME").
+std::string join(const FileSystem& fs, const std::string& folder, std::string_view name,
+                 char separator) {
   std::string joined = folder;
-  if (!fs.is_separator(joined.back())) joined += fs.is_separator('\\') ? '\\' : '/';
+  if (!joined.empty() && !fs.is_separator(joined.back()) && separator != '\0')
+    joined += separator;
   joined += name;
   return joined;
+}
+
+// The separator just before `name`, a part of `path`: the system's own when
+// the path begins with the name (a link's relative target), '\0' after a
+// root that ends without one.
+char separator_before(const FileSystem& fs, std::string_view path, std::string_view name) {
+  const std::size_t at = static_cast<std::size_t>(name.data() - path.data());
+  if (at == 0) return fs.is_separator('\\') ? '\\' : '/';
+  return fs.is_separator(path[at - 1]) ? path[at - 1] : '\0';
 }
 
 FileFailure at_part(Failure why, std::string part) {
@@ -71,7 +84,7 @@ class Walk {
     for (std::size_t k = 0; k < names.size(); ++k) {
       const std::string_view name = names[k];
       const bool last = k + 1 == names.size();
-      std::string spelled = join(fs_, folder_path, name);
+      std::string spelled = join(fs_, folder_path, name, separator_before(fs_, path, name));
       if (name == "." || name == "..") {
         std::unique_ptr<Folder> next;
         if (FileFailure f = folder->open_folder(name, next); f.failed()) return f;

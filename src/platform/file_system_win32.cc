@@ -794,6 +794,8 @@ class Win32Folder final : public Folder {
       if (::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
                             kReparseBufferSize, &got, nullptr))
         led_to = reparse_target(reinterpret_cast<const unsigned char*>(data.data()), got);
+      else if (::GetLastError() == ERROR_NOT_A_REPARSE_POINT)
+        return last_failure();
     }
     if (led_to.empty()) {
       // Where the system takes it, for a link whose data cannot be read or
