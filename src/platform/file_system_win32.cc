@@ -759,11 +759,7 @@ class Win32Folder final : public Folder {
         folder = std::make_unique<Win32Folder>(node_->parent);
         return {};
       }
-      // A volume's root is its own parent.
-      if (root_length_of(std::wstring_view(node_->path)) >= node_->path.size()) {
-        folder = std::make_unique<Win32Folder>(node_);
-        return {};
-      }
+      // A folder held alone, or a volume's root, which is its own parent.
       std::shared_ptr<const Node> parent;
       if (FileFailure f = open_chain(full_path(join(node_->path, L"..")), parent); f.failed())
         return f;

@@ -212,6 +212,7 @@ TEST(Win32FileSystem, RootsAreDrivesSharesAndTheDeviceFolders) {
       {"\\\\server\\share\\s.ans", 15},
       {"//server/share", 14},
       {"\\\\?\\C:\\bbs\\s.ans", 7},
+      {"\\\\?\\C:", 6},
       {"\\\\.\\C:\\s.ans", 7},
       {"\\\\?\\UNC\\server\\share\\s.ans", 21},
       {"\\\\?\\Volume{1234}\\s.ans", 17},
@@ -298,6 +299,23 @@ TEST(Win32FileSystem, StatusTellsWhatIsThere) {
   EXPECT_EQ(own.identity, seen.identity);
 }
 
+// A device or pipe is written as it is; a file on a disk never is, even
+// where it stands under the name a device had.
+TEST(Win32FileSystem, OnlyDevicesArePassedToBeWrittenDirectly) {
+  TempDir dir;
+  write_file(dir / "plain", "alt");
+  std::shared_ptr<Folder> folder = folder_at(dir.path());
+  ASSERT_TRUE(folder);
+  FileStatus device;
+  device.kind = FileKind::kDevice;
+  std::unique_ptr<WritableFile> file;
+  EXPECT_EQ(folder->open_direct("plain", device, file).why, Failure::kChanged);
+  EXPECT_EQ(read_file(dir / "plain"), "alt");
+  ASSERT_FALSE(folder->open_direct("NUL", device, file).failed());
+  EXPECT_FALSE(file->write("weg").failed());
+  EXPECT_FALSE(file->close().failed());
+}
+
 TEST(Win32FileSystem, AnUnclassedFailureCarriesTheSystemsWords) {
   TempDir dir;
   write_file(dir / "plain", "x");
@@ -308,7 +326,39 @@ TEST(Win32FileSystem, AnUnclassedFailureCarriesTheSystemsWords) {
   FileFailure failure = folder->read_link("plain", target);
   EXPECT_EQ(failure.why, Failure::kOther);
   EXPECT_FALSE(failure.system_text.empty());
-  EXPECT_EQ(failure.system_text.find_first_of("\r\n"), std::string::npos) << failure.system_text;
+  // A pipe whose reader has gone: the system's words, without the line end
+  // and full stop they come with.
+  const std::string name = "\\\\.\\pipe\\brivalto-gone-" + std::to_string(::GetCurrentProcessId());
+  ScopedHandle server(::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+  ASSERT_TRUE(server.valid());
+  std::thread connect([&] { ::ConnectNamedPipe(server.get(), nullptr); });
+  ReplacingFile file;
+  ASSERT_TRUE(file.open(name, {}));
+  connect.join();
+  server.reset();
+  file.write("weg");
+  EXPECT_FALSE(file.commit());
+  const std::string& words = file.failure().system_text;
+  EXPECT_EQ(file.failure().why, Failure::kOther);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << words;
+  EXPECT_NE(words.back(), '.') << words;
+  EXPECT_NE(words.find_first_not_of("0123456789"), std::string::npos) << words << ": a number alone";
+}
+
+// The names are those of the folder held, however often it is listed.
+TEST(Win32FileSystem, ListsTheFolderItHoldsEachTime) {
+  TempDir dir;
+  write_file(dir / "eins", "1");
+  std::filesystem::create_directory(dir / "zwei");
+  std::shared_ptr<Folder> folder = folder_at(dir.path());
+  ASSERT_TRUE(folder);
+  for (int time = 1; time <= 2; ++time) {
+    std::vector<std::string> names = folder->list();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "eins", "zwei"})) << "listing " << time;
+  }
 }
 
 // The folder a run works in, and every folder above it, stay where they
