@@ -7,6 +7,8 @@
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
 
+#include <memory>
+
 #include "platform/process.h"
 #include "platform/termination_win32.h"
 #include "platform/win32_text.h"
@@ -16,6 +18,10 @@ namespace brivalto::platform {
 namespace {
 
 void (*ending_hook)() = nullptr;
+
+struct LocalFreer {
+  void operator()(LPWSTR* memory) const { ::LocalFree(memory); }
+};
 
 // Ctrl-C, Ctrl-Break or a closing console window end the process on a
 // thread of their own. The lock keeps them from seeing a temporary file
@@ -55,11 +61,10 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
   // The wide command line has every character the user typed; argv only
   // those of the ANSI code page, and in its bytes.
   int count = 0;
-  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::unique_ptr<LPWSTR, LocalFreer> wide(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  if (!wide) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(to_oem(wide[i]));
-  ::LocalFree(wide);
+  for (int i = 1; i < count; ++i) arguments.push_back(to_oem(wide.get()[i]));
   return arguments;
 }
 
