@@ -195,6 +195,11 @@ std::vector<LeftoverName> leftover_names(const std::string& screen) {
       {temporary_name(screen, hex) + "~", false, "a backup's ending"},
       {"." + screen + "." + hex, false, "no ending"},
       {screen + "." + hex + ".tmp", false, "no dot in front"},
+      // The same length as a leftover's name, one character of its form off.
+      {"x" + screen + "." + hex + ".tmp", false, "another character in front"},
+      {"." + screen + "x" + hex + ".tmp", false, "another character before the digits"},
+      {"." + screen + "." + hex + "xtmp", false, "another character before the ending"},
+      {"." + screen + "." + hex + ".tmq", false, "another ending of the same length"},
       {temporary_name("x" + screen, hex), false, "another screen's"},
       {temporary_name(screen + ".x", hex), false, "the screen " + screen + ".x's"},
   };

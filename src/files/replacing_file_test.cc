@@ -196,7 +196,7 @@ TEST(ReplacingFile, NamesAreTakenAsTheSystemTakesThem) {
   }
 }
 
-TEST(ReplacingFile, RefusedPathsWriteNothing) {
+TEST(ReplacingFile, RefusedPathsOfTheDiskWriteNothing) {
   TempDir dir;
   write_file(dir / "plain", "x");
   std::filesystem::create_directory(dir / "sub");
@@ -211,19 +211,10 @@ TEST(ReplacingFile, RefusedPathsWriteNothing) {
     Failure why;
     std::string part = "";  // the part of the path at fault
   };
+  // The rules of every file system are in replacing_rules_test.cc; these
+  // are the disk's and each system's own.
   std::vector<Case> cases = {
-      {"", Failure::kNoName},
-      {dir / "sub", Failure::kIsDirectory},
-      {dir / "sub/", Failure::kNoName},
-      {dir / "missing/s.ans", Failure::kNotFound, dir / "missing"},
-      {dir / "missing/deeper/s.ans", Failure::kNotFound, dir / "missing"},
-      {dir / "plain/s.ans", Failure::kNotADirectory, dir / "plain"},
-      {history, Failure::kProtected},
-      {dir / "fd/./outbound.his", Failure::kProtected},
-      {dir / "sub/../fd/outbound.his", Failure::kProtected},
       {dir / "hard.ans", Failure::kProtected},
-      {dir / "fd/inbound.his", Failure::kProtected},
-      {dir / "sub/../fd/inbound.his", Failure::kProtected},
   };
 #ifdef _WIN32
   std::string upper = history;
@@ -246,12 +237,12 @@ TEST(ReplacingFile, RefusedPathsWriteNothing) {
   };
   cases.insert(cases.end(), windows.begin(), windows.end());
 #else
-  ASSERT_EQ(::symlink("fd/outbound.his", (dir / "soft.ans").c_str()), 0);
-  ASSERT_EQ(::symlink("loop.ans", (dir / "loop.ans").c_str()), 0);
+  // A link's own target ending in a separator, and a drive letter, which
+  // is a name like any other here.
+  ASSERT_EQ(::symlink("sub/", (dir / "to-folder.ans").c_str()), 0);
   const std::vector<Case> posix = {
-      {dir / "soft.ans", Failure::kProtected},
-      {dir / "loop.ans", Failure::kLinkLoop},
-      {dir / "plain/", Failure::kNoName},
+      {dir / "to-folder.ans", Failure::kNoName},
+      {"x:/s.ans", Failure::kNotFound, "x:"},
   };
   cases.insert(cases.end(), posix.begin(), posix.end());
 #endif
