@@ -210,8 +210,9 @@ TEST_F(Planted, LinksOfRootOfTheRunAndWithinOneAccountAreFollowed) {
 
 TEST_F(Planted, ASetIdScreenIsReplacedWithoutItsSpecialBits) {
   write_file(out, "alt");
-  ASSERT_EQ(::chmod(out.c_str(), 06755), 0);
+  // Given away first: a change of owner clears the set-id bits.
   ASSERT_EQ(::chown(out.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chmod(out.c_str(), 06755), 0);
   ASSERT_EQ(run().status, 0);
   struct stat st;
   ASSERT_EQ(::stat(out.c_str(), &st), 0);
