@@ -49,6 +49,15 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+InDirectory::InDirectory(const std::string& directory) : saved_(std::filesystem::current_path()) {
+  std::filesystem::current_path(directory);
+}
+
+InDirectory::~InDirectory() {
+  std::error_code ignored;  // a destructor must not throw; the next test would see it anyway
+  std::filesystem::current_path(saved_, ignored);
+}
+
 void write_file(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -3,6 +3,7 @@
 #ifndef BRIVALTO_TESTS_SUPPORT_H_
 #define BRIVALTO_TESTS_SUPPORT_H_
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,19 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// `directory` is the current directory while this lives, and the one before
+// is again once it is gone, also when an assertion leaves the test early.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& directory);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path saved_;
 };
 
 void write_file(const std::string& path, std::string_view bytes);

@@ -10,6 +10,7 @@
 namespace brivalto::platform {
 namespace {
 
+using brivalto::testing::InDirectory;
 using brivalto::testing::TempDir;
 
 TEST(LocateFailure, NamesThePartOfThePathAtFault) {
@@ -44,17 +45,12 @@ TEST(LocateFailure, NamesThePartOfThePathAtFault) {
 
 TEST(LocateFailure, RelativePathsStayRelative) {
   TempDir dir;
-  const std::string before = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir.path());
-  FileFailure missing_directory =
-      locate_failure(system_file_system(), Failure::kNotFound, "fehlt/out.ans");
-  FileFailure missing_file = locate_failure(system_file_system(), Failure::kNotFound, "out.ans");
-  FileFailure denied =
-      locate_failure(system_file_system(), Failure::kDirectoryAccessDenied, "out.ans");
-  std::filesystem::current_path(before);
-  EXPECT_EQ(missing_directory.part, "fehlt");
-  EXPECT_EQ(missing_file.part, "");
-  EXPECT_FALSE(denied.part.empty());
+  InDirectory in(dir.path());
+  EXPECT_EQ(locate_failure(system_file_system(), Failure::kNotFound, "fehlt/out.ans").part,
+            "fehlt");
+  EXPECT_EQ(locate_failure(system_file_system(), Failure::kNotFound, "out.ans").part, "");
+  EXPECT_FALSE(locate_failure(system_file_system(), Failure::kDirectoryAccessDenied, "out.ans")
+                   .part.empty());
 }
 
 }  // namespace
