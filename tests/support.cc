@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "files/replacing_file.h"
+#include "platform/file_system.h"
 
 namespace brivalto::testing {
 
@@ -48,14 +49,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-CurrentDirectory::CurrentDirectory(const std::string& path)
-    : before_(std::filesystem::current_path().string()) {
-  std::filesystem::current_path(path);
+InDirectory::InDirectory(const std::string& directory) : saved_(std::filesystem::current_path()) {
+  std::filesystem::current_path(directory);
 }
 
-CurrentDirectory::~CurrentDirectory() {
-  std::error_code ignored;
-  std::filesystem::current_path(before_, ignored);
+InDirectory::~InDirectory() {
+  std::error_code ignored;  // a destructor must not throw; the next test would see it anyway
+  std::filesystem::current_path(saved_, ignored);
 }
 
 void write_file(const std::string& path, std::string_view bytes) {

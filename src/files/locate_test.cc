@@ -50,7 +50,7 @@ TEST(Locate, NamesThePartOfThePathAtFaultOnTheDisk) {
 
 TEST(Locate, RelativePathsStayRelative) {
   TempDir dir;
-  testing::CurrentDirectory in(dir.path());
+  testing::InDirectory in(dir.path());
   Location where;
   EXPECT_EQ(locate(platform::system_file_system(), "fehlt/out.ans", where),
             (FileFailure{Failure::kNotFound, "fehlt"}));

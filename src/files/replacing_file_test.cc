@@ -39,6 +39,7 @@ using platform::FileFailure;
 using platform::FileKind;
 
 using brivalto::testing::exists;
+using brivalto::testing::InDirectory;
 using brivalto::testing::list_dir;
 using brivalto::testing::read_file;
 using brivalto::testing::replace;
@@ -50,20 +51,6 @@ constexpr bool kWindows = true;
 #else
 constexpr bool kWindows = false;
 #endif
-
-// The test runs in `directory` and goes back where it was at the end.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& directory) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~InDirectory() { std::filesystem::current_path(saved_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
 
 // Every file under `root`, as paths relative to it with '/'.
 std::set<std::string> files_under(const std::string& root) {

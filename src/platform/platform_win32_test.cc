@@ -29,6 +29,7 @@
 namespace brivalto::platform {
 namespace {
 
+using brivalto::testing::InDirectory;
 using brivalto::testing::list_dir;
 using brivalto::testing::read_file;
 using brivalto::testing::replace;
@@ -194,9 +195,7 @@ TEST(ReplacingFileWin32, ScreenHeldOpenByAnotherProgram) {
     std::filesystem::create_directory(dir / "screens");
     const std::string screen = dir / "screens/s.ans";
     write_file(screen, "alt");
-    wchar_t saved[MAX_PATH];
-    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, saved), 0u);
-    ASSERT_TRUE(::SetCurrentDirectoryW(wide(dir.path()).c_str()));
+    InDirectory in(dir.path());
     ReplacingFile file;
     ASSERT_TRUE(file.open("screens/s.ans", {})) << c.what;
     file.write("neu");
@@ -209,7 +208,6 @@ TEST(ReplacingFileWin32, ScreenHeldOpenByAnotherProgram) {
         EXPECT_EQ(file.failure().why, Failure::kInUse) << c.what;
       }
     }
-    ::SetCurrentDirectoryW(saved);
     EXPECT_EQ(read_file(screen), c.replaced ? "neu" : "alt") << c.what;
     EXPECT_EQ(list_dir(dir / "screens"), std::vector<std::string>{"s.ans"}) << c.what;
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"screens"}) << c.what;
