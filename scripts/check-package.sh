@@ -6,8 +6,9 @@
 # the example: the run must succeed and write the shipped example screens
 # (the header date aside). Also checks that `cmake --install --strip` puts
 # the same files at their places under a prefix, and that the README's
-# uninstall line takes them and their folder away again. Needs cmake, g++, dpkg-deb,
-# dpkg-shlibdeps (Debian: dpkg-dev), gzip, readelf (binutils) and lintian.
+# uninstall line takes them and their folder away again. Needs cmake, g++,
+# dpkg-deb, dpkg-shlibdeps (Debian: dpkg-dev), gzip, readelf (binutils) and
+# lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
