@@ -221,6 +221,13 @@ TEST_F(Planted, ASetIdScreenIsReplacedWithoutItsSpecialBits) {
 }
 
 TEST_F(Planted, TooManyOpenFilesSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+#endif
   ProcessOptions options;
   options.open_files_limit = 4;
   const std::map<std::string, Seen> before = outside();

@@ -278,6 +278,8 @@ TEST(SyncOrder, EachScreenIsSyncedThenRenamedThenItsFolderSynced) {
   box.configure();
   const std::string trace = traces / "trace";
   ProcessOptions options;
+  // A sanitized build's leak check cannot run under ptrace.
+  options.environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
   options.cwd = dir.path();
   std::vector<std::string> command = {strace, "-f",  "-qq", "-s",   "4096",
                                       "-o",   trace, "-e",  kTraced};
