@@ -135,6 +135,8 @@ RunningProcess::RunningProcess(const std::vector<std::string>& program_command,
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
     }
     if (options.open_files_limit >= 0) {
+      // Descriptors the test runner left open would count against the limit.
+      for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) ::close(fd);
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.open_files_limit);
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(121);
