@@ -228,6 +228,8 @@ TEST_F(Planted, TooManyOpenFilesSaysSo) {
   GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
 #endif
 #endif
+  if (testing::tool_command().size() > 1)
+    GTEST_SKIP() << "the emulator needs descriptors of its own";
   ProcessOptions options;
   options.open_files_limit = 4;
   const std::map<std::string, Seen> before = outside();
