@@ -116,6 +116,34 @@ TEST(ReplacingFileCore, EveryFailedStepKeepsTheOldScreen) {
   }
 }
 
+// After a failed write nothing more is written, and the first reason is
+// the one reported, whatever a later write would have said.
+TEST(ReplacingFileCore, TheFirstFailedWriteEndsTheWriting) {
+  Box box;
+  box.fs.fail(Step::kWrite, 1, Failure::kDiskFull);
+  box.fs.fail(Step::kWrite, 2, Failure::kIoError);
+  ReplacingFile file(box.fs);
+  ASSERT_TRUE(file.open("/box/out.ans", {}));
+  const std::string piece(1 << 14, 'x');  // written as it is, not gathered
+  for (int i = 0; i < 3; ++i) file.write(piece);
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(file.failure().why, Failure::kDiskFull);
+  EXPECT_EQ(box.fs.content("/box/out.ans"), "alt");
+}
+
+TEST(ReplacingFileCore, AFolderWhereNothingMayBeMadeIsNamedInFull) {
+  Box box;
+  box.fs.add_directory("/box/locked");
+  box.fs.deny_create_in("/box/locked");
+  // Relative to the current folder, which the fake has at "/".
+  for (const char* path : {"box/locked/out.ans", "/box/locked/out.ans"}) {
+    ReplacingFile file(box.fs);
+    EXPECT_FALSE(file.open(path, {})) << path;
+    EXPECT_EQ(file.failure(), (FileFailure{Failure::kDirectoryAccessDenied, "/box/locked"}))
+        << path;
+  }
+}
+
 TEST(ReplacingFileCore, WritesLargeAndSmallPiecesInOrder) {
   Box box;
   ReplacingFile file(box.fs);
