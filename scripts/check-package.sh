@@ -5,8 +5,10 @@
 # unpacks it into a scratch directory and runs the unpacked executable on
 # the example: the run must succeed and write the shipped example screens
 # (the header date aside). Also checks that `cmake --install --strip` puts
-# the same files at their places under a prefix. Needs cmake, g++, dpkg-deb,
-# dpkg-shlibdeps (Debian: dpkg-dev), gzip, readelf (binutils) and lintian.
+# the same files at their places under a prefix, and that the README's
+# uninstall line takes them and their folder away again. Needs cmake, g++,
+# dpkg-deb, dpkg-shlibdeps (Debian: dpkg-dev), gzip, readelf (binutils) and
+# lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -65,7 +67,7 @@ done
 
 # The installed README points at nothing the package lacks: no pictures,
 # build folders, examples, scripts or other files of the source tree.
-if pointers=$(grep -nE 'docs/|examples/|build[-/]|scripts/|tests/|src/|\.png|LICENSE|install_manifest|source tree' \
+if pointers=$(grep -nE 'docs/|examples/|build[-/]|scripts/|tests/|src/|!\[|LICENSE|install_manifest|source tree' \
   "$doc/README.md"); then
   fail "the installed README names files the package lacks:
 $pointers"
@@ -141,4 +143,14 @@ found=$(cd "$scratch/prefix" && find . -type f | LC_ALL=C sort)
 [ "$found" = "${expected//.\/usr\//./}" ] || fail "installed files differ:
 $(diff <(echo "${expected//.\/usr\//./}") <(echo "$found") || true)"
 echo "== cmake --install --strip put the files at bin, share/man/man1 and share/doc/brivalto"
+
+# The README's line that removes them again, from the same build folder.
+uninstall=$(grep -m1 '^sudo xargs rm -v < build/install_manifest.txt' README.md) ||
+  fail "the README has no uninstall line"
+uninstall=$(sed "s|sudo ||g; s|build/|$build/|g; s|/usr/local|$scratch/prefix|g" <<<"$uninstall")
+bash -c "$uninstall" >/dev/null
+left=$(cd "$scratch/prefix" && find . -type f)
+[ -z "$left" ] || fail "the README's uninstall line leaves files: $left"
+[ ! -e "$scratch/prefix/share/doc/brivalto" ] || fail "the README's uninstall line leaves share/doc/brivalto"
+echo "== the README's uninstall line removes every file and the documentation folder"
 echo "check-package: $deb passes (source $source_dir)"

@@ -5,11 +5,13 @@
 # replaced twice) beside the native build, and compares both screens, the
 # console bytes and the exit status of every run byte for byte. It checks
 # that the executable's header names Windows Vista (6.0) as its lowest
-# version. The ZIP package is built and unpacked: its stripped brivalto.exe
-# must write the same example, and run the Windows README's batch line on its
-# example configuration in C:\BBS, and the README's log rotation line must
-# move a large log aside. Last, the help on a console window (wine's, on a
-# pseudo-terminal) must read right whatever the console's code page.
+# version, and that it imports only the DLLs the READMEs name. The ZIP is
+# built with the "windows-package" workflow preset and unpacked: its stripped
+# brivalto.exe must write the same example, and run the READMEs' batch file
+# in C:\BBS as scripts/check-log.sh does (each run on a dated line of its
+# own, the log rotation with and without a log). Last, the help on a console
+# window (wine's, on a pseudo-terminal) must read right whatever the
+# console's code page.
 #
 # Needs: cmake, g++-mingw-w64-x86-64-posix, x86_64-w64-mingw32-objdump,
 # wine, wine64, script (bsdutils), unzip, and the native build's tools (g++,
@@ -109,11 +111,27 @@ grep -q GetFinalPathNameByHandleW <<<"$headers" ||
   { echo "!! the Vista function the header is set for is no longer called: check the version" >&2; exit 1; }
 echo "the header states 6.0"
 
+echo "== the DLLs it imports: only those every Windows has, as both READMEs say"
+dlls=$(sed -n 's/^[[:space:]]*DLL Name: \(.*\)\.[dD][lL][lL]$/\1/p' <<<"$headers" | sort -fu)
+[ -n "$dlls" ] || { echo "!! no imported DLL found" >&2; exit 1; }
+for dll in $dlls; do
+  case ${dll^^} in
+    KERNEL32 | MSVCRT | BCRYPT | SHELL32) ;;
+    *) echo "!! brivalto.exe imports $dll.dll, which not every Windows has" >&2; exit 1 ;;
+  esac
+  for readme in README.md docs/windows/README.TXT; do
+    # The READMEs list them in brackets after "every Windows has".
+    tr '\r\n' '  ' <"$readme" | grep -o 'every Windows has ([^)]*)' | grep -qiw "$dll" ||
+      { echo "!! $readme does not name $dll among the DLLs every Windows has" >&2; exit 1; }
+  done
+done
+echo "it imports $(echo $dlls), each named in both READMEs"
+
 echo "== the ZIP package: unpacked, stripped, CR LF texts, the example run under wine"
-rm -f build-windows/brivalto-*.zip
-(cd build-windows && cpack -G ZIP >/dev/null)
-zips=(build-windows/brivalto-*-windows-x86_64.zip)
-[ -f "${zips[0]}" ] || { echo "!! no ZIP in build-windows" >&2; exit 1; }
+rm -f build-windows-package/brivalto-*.zip
+cmake --workflow --preset windows-package >/dev/null
+zips=(build-windows-package/brivalto-*-windows-x86_64.zip)
+[ -f "${zips[0]}" ] || { echo "!! no ZIP in build-windows-package" >&2; exit 1; }
 # Unpacked apart from the folder its run uses, which a first run starts afresh.
 mkdir "$scratch/unzipped"
 unzip -q "${zips[0]}" -d "$scratch/unzipped"
@@ -139,34 +157,8 @@ for file in status console.out console.err outgoing.ans incoming.ans; do
 done
 echo "the packaged brivalto.exe writes the example as the native build does"
 
-# The Windows README's set-up: the executable and the configuration in
-# C:\BBS, the mailer in C:\FD; then its batch line, as written there.
-drive_c=$WINEPREFIX/drive_c
-rm -rf "$drive_c/BBS" "$drive_c/FD"
-mkdir -p "$drive_c/BBS/SCREENS" "$drive_c/FD"
-cp "$unpacked/brivalto.exe" "$drive_c/BBS/BRIVALTO.EXE"
-cp "$unpacked/BRIVALTO-EXAMPLE.CFG" "$drive_c/BBS/BRIVALTO.CFG"
-cp examples/outbound.his examples/inbound.his "$drive_c/FD/"
-batch_line=$(tr -d '\r' <"$unpacked/README.TXT" | sed -n 's/^    \(C:\\BBS\\BRIVALTO.EXE -c .*2>&1\)$/\1/p')
-[ -n "$batch_line" ] || { echo "!! README.TXT has no batch line" >&2; exit 1; }
-echo "README.TXT's batch line: $batch_line"
-printf '%s\r\n' "@ECHO OFF" "$batch_line" >"$drive_c/BBS/EVENT.BAT"
-wine cmd /c 'C:\BBS\EVENT.BAT' </dev/null >/dev/null 2>&1
-[ -s "$drive_c/BBS/SCREENS/OUTGOING.ANS" ] && [ -s "$drive_c/BBS/SCREENS/INCOMING.ANS" ] ||
-  { echo "!! the batch line wrote no screens in C:\BBS\SCREENS" >&2; exit 1; }
-[ "$(tail -c 8 "$drive_c/BBS/BRIVALTO.LOG")" = $'Fertig\r' ] ||
-  { echo "!! the batch line's log does not end with Fertig" >&2; exit 1; }
-echo "the batch line wrote both screens and its log"
-
-# The README's rotation line moves a log of more than a megabyte aside.
-rotate_line=$(tr -d '\r' <"$unpacked/README.TXT" | sed -n 's/^    \(FOR %%F IN .*\)$/\1/p')
-[ -n "$rotate_line" ] || { echo "!! README.TXT has no log rotation line" >&2; exit 1; }
-head -c 1000001 /dev/zero >"$drive_c/BBS/BRIVALTO.LOG"
-printf '%s\r\n' "@ECHO OFF" "$rotate_line" >"$drive_c/BBS/ROTATE.BAT"
-wine cmd /c 'C:\BBS\ROTATE.BAT' </dev/null >/dev/null 2>&1
-[ -f "$drive_c/BBS/BRIVALTO.OLD" ] && [ ! -e "$drive_c/BBS/BRIVALTO.LOG" ] ||
-  { echo "!! the rotation line did not move the large log aside" >&2; exit 1; }
-echo "the rotation line moved the large log aside"
+echo "== the READMEs' batch file: the log, the rotation"
+bash scripts/check-log.sh windows "$unpacked/brivalto.exe"
 
 echo "== the help on a console window, in three console code pages"
 exe=$(wine winepath -w "$repo/build-windows/brivalto.exe" 2>/dev/null | tr -d '\r')

@@ -215,6 +215,8 @@ inline constexpr std::string_view kHintDefaultOtherCaseCommand = ", lesen mit: b
 inline constexpr std::string_view kHintHistoryCapitals = "Es gibt ";
 inline constexpr std::string_view kHintHistoryCapitalsEnd =
     ", gelesen wird aber nur der Name in Kleinbuchstaben: ";
+// A file named as the first argument, without -c before it.
+inline constexpr std::string_view kHintParameterIsFile = "Es gibt die Datei ";
 
 // History file names in the mailer directory.
 inline constexpr std::string_view kOutboundHistory = "outbound.his";

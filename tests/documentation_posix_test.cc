@@ -1,9 +1,14 @@
-// The installed documentation says what the tool does: the man page quotes
-// the console texts as the tool writes them, and the commented
-// configuration is one the tool reads without a fault.
+// The documentation says what the tool does: the man page quotes the console
+// texts as the tool writes them, the README and the man page give the exit
+// statuses the tool returns, the README's claims on a screen's height and on
+// a file named without -c hold, and the commented configurations are ones
+// the tool reads without a fault.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -43,12 +48,13 @@ std::string without_overstrike(const std::string& rendered) {
 }
 
 // The man page as a reader sees it, one entry per line; empty when mandoc
-// is not installed. Wide, so that no filled line breaks inside a text.
+// is not installed. Wide, so that no filled line breaks inside a text or
+// an exit status's paragraph.
 std::vector<std::string> rendered_man_page() {
   std::vector<std::string> lines;
   std::string mandoc = BRIVALTO_MANDOC;
   if (mandoc.empty()) return lines;
-  std::string command = mandoc + " -T utf8 -O width=200 " + kSource + "/docs/brivalto.1";
+  std::string command = mandoc + " -T utf8 -O width=250 " + kSource + "/docs/brivalto.1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return lines;
   std::string rendered;
@@ -167,6 +173,184 @@ TEST_F(ManPage, QuotesEveryMessage) {
             << "not in the man page: \"" << piece << "\"";
       }
     }
+  }
+}
+
+// A text's words, in lower case: what stays when markup and punctuation go.
+std::string words(std::string_view text) {
+  std::string result;
+  bool in_word = false;
+  for (char c : text) {
+    bool letter = std::isalnum(static_cast<unsigned char>(c)) != 0;
+    if (letter && !in_word && !result.empty()) result += ' ';
+    if (letter) result += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    in_word = letter;
+  }
+  return result;
+}
+
+std::vector<std::string> readme_lines() {
+  std::istringstream in(testing::read_file(kSource + "/README.md"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines of a section, from its heading to the next one.
+std::vector<std::string> section(const std::vector<std::string>& lines, std::string_view heading,
+                                 bool (*is_heading)(const std::string&)) {
+  auto start = std::find(lines.begin(), lines.end(), heading);
+  if (start == lines.end()) return {};
+  auto end = std::find_if(start + 1, lines.end(), is_heading);
+  return {start + 1, end};
+}
+
+bool markdown_heading(const std::string& line) { return line.starts_with("## "); }
+bool man_heading(const std::string& line) {
+  return !line.empty() && std::isupper(static_cast<unsigned char>(line.front())) != 0;
+}
+
+// The README's table of exit statuses: "| 3 | meaning |".
+std::map<int, std::string> readme_exit_statuses() {
+  std::map<int, std::string> statuses;
+  static const std::regex row(R"(^\| ([0-9]) \| (.*) \|$)");
+  for (const std::string& line : section(readme_lines(), "## Exit status", markdown_heading)) {
+    std::smatch m;
+    if (std::regex_match(line, m, row)) statuses[std::stoi(m[1])] = m[2];
+  }
+  return statuses;
+}
+
+// The man page's EXIT STATUS entries: the status as tag, its paragraph
+// beside it, continued on lines indented further.
+std::map<int, std::string> man_exit_statuses(const std::vector<std::string>& page) {
+  std::map<int, std::string> statuses;
+  static const std::regex entry(R"(^ +([0-9]) +(\S.*)$)");
+  int current = -1;
+  for (const std::string& line : section(page, "EXIT STATUS", man_heading)) {
+    std::smatch m;
+    if (std::regex_match(line, m, entry)) {
+      current = std::stoi(m[1]);
+      statuses[current] = m[2];
+    } else if (current >= 0 && !line.empty()) {
+      statuses[current] += " " + line;
+    }
+  }
+  return statuses;
+}
+
+TEST_F(ManPage, GivesTheExitStatusesInTheWordsOfTheReadme) {
+  const std::map<int, std::string> readme = readme_exit_statuses();
+  const std::map<int, std::string> man = man_exit_statuses(page_);
+  ASSERT_EQ(readme.size(), 4u) << "the README's table of exit statuses";
+  ASSERT_EQ(man.size(), 4u) << joined(page_);
+  for (const auto& [status, meaning] : readme) {
+    ASSERT_TRUE(man.contains(status)) << status;
+    EXPECT_EQ(words(man.at(status)), words(meaning)) << "exit status " << status;
+  }
+}
+
+// `-c ""` ends as the tool ends it, wherever the README or the man page says so.
+TEST_F(ManPage, EmptyConfigurationNameEndsAsBothDocumentsSay) {
+  testing::TempDir dir;
+  const int status = testing::run_tool({"-c", ""}, {.cwd = dir.path()}).status;
+  const std::string empty = "-c \"\"";
+
+  int in_readme = -1;
+  for (const auto& [number, meaning] : readme_exit_statuses())
+    if (meaning.find(empty) != std::string::npos) in_readme = number;
+  EXPECT_EQ(in_readme, status) << "the README's exit status table, -c \"\"";
+
+  int in_table = -1;
+  for (const auto& [number, meaning] : man_exit_statuses(page_))
+    if (meaning.find(empty) != std::string::npos) in_table = number;
+  EXPECT_EQ(in_table, status) << "the man page's EXIT STATUS, -c \"\"";
+
+  // In the running text: each sentence naming -c "" and an exit status.
+  std::string text;
+  for (const std::string& line : page_) text += line + " ";
+  text = std::regex_replace(text, std::regex(" +"), " ");
+  static const std::regex claim(R"(-c ""[^.]*?exit\s+status\s+([0-9]))");
+  int claims = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), claim), end; it != end; ++it, ++claims)
+    EXPECT_EQ(std::stoi((*it)[1]), status) << (*it)[0];
+  EXPECT_GE(claims, 1) << "the man page's options say how -c \"\" ends";
+}
+
+TEST(Readme, FileNamedWithoutDashCGetsTheLineThatReadsIt) {
+  std::string readme;
+  for (const std::string& line : readme_lines()) readme += line + " ";
+  readme = std::regex_replace(readme, std::regex(" +"), " ");
+  ASSERT_NE(readme.find("(`brivalto good.cfg`)"), std::string::npos);
+  ASSERT_NE(readme.find("`brivalto -c good.cfg`"), std::string::npos);
+
+  const std::string unknown =
+      "Unbekannter Parameter: good.cfg\r\nBRIVALTO -?   zeigt eine Kurzhilfe an\r\n";
+  const std::string reason =
+      std::string(text::kReason) + std::string(text::kReasonUnknownParameter) + "\r\n";
+  const std::string hint =
+      "   Hinweis: Es gibt die Datei good.cfg, lesen mit: brivalto -c good.cfg\r\n";
+  struct Case {
+    std::string what;
+    void (*make)(const std::string& path);
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a file",
+       [](const std::string& path) { testing::write_file(path, "pfad /\r\n"); },
+       {"good.cfg"},
+       reason + hint},
+      {"a file, more arguments after it",
+       [](const std::string& path) { testing::write_file(path, ""); },
+       {"good.cfg", "-c"},
+       reason + hint},
+      {"nothing", [](const std::string&) {}, {"good.cfg"}, reason},
+      {"a directory",
+       [](const std::string& path) { std::filesystem::create_directory(path); },
+       {"good.cfg"},
+       reason},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    c.make(dir / "good.cfg");
+    testing::ProcessResult r = testing::run_tool(c.arguments, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_EQ(r.out, unknown) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+  }
+}
+
+// "22 lines for up to 15 calls, and a line more for each further call",
+// "With 17 calls a screen is 24 lines", "`maximal 17` keeps every screen on
+// one page".
+TEST(Readme, ScreenHeightFollowsTheCallsListed) {
+  std::string readme;
+  for (const std::string& line : readme_lines()) readme += line + " ";
+  readme = std::regex_replace(readme, std::regex(" +"), " ");
+  ASSERT_NE(readme.find("22 lines for up to 15 calls, and a line more for each further call"),
+            std::string::npos);
+  ASSERT_NE(readme.find("With 17 calls a screen is 24 lines"), std::string::npos);
+  ASSERT_NE(readme.find("`maximal 17` keeps every screen on one page"), std::string::npos);
+
+  struct Case {
+    int calls, maximum, lines;
+  };
+  for (const Case& c : {Case{0, 50, 22}, Case{15, 50, 22}, Case{16, 50, 23}, Case{17, 50, 24},
+                        Case{18, 50, 25}, Case{30, 17, 24}}) {
+    testing::TempDir dir;
+    testing::Mailbox box(dir);
+    // The first record is never listed.
+    testing::write_file(box.outbound_his, encode_calls(testing::sample_calls(c.calls + 1)));
+    box.configure("", c.maximum);
+    ASSERT_EQ(testing::run_tool({"-c", box.config}, {.cwd = dir.path()}).status, 0);
+    const std::string screen = testing::read_file(box.outbound_screen);
+    long lines = 0;
+    for (std::size_t at = screen.find("\r\n"); at != std::string::npos;
+         at = screen.find("\r\n", at + 2))
+      ++lines;
+    EXPECT_EQ(lines, c.lines) << c.calls << " calls, maximal " << c.maximum;
+    EXPECT_TRUE(screen.ends_with("\r\n")) << "the cursor ends on the line after the screen";
   }
 }
 

@@ -387,6 +387,7 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
   }
   FileFailure open_folder(std::string_view name,
                           std::unique_ptr<platform::Folder>& folder) override {
+    fs_.run_actions(Step::kOpenFolder);
     const std::string path = at(name);
     const Node* node = fs_.find(path);
     if (node == nullptr) return {Failure::kNotFound, {}};
@@ -403,6 +404,7 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
   }
   FileFailure open_read(std::string_view name, platform::ReadAccept accept,
                         std::unique_ptr<platform::ReadStream>& stream) override {
+    fs_.run_actions(Step::kOpenRead);
     const std::string path = at(name);
     const Node* node = fs_.find(path);
     if (node == nullptr) return {Failure::kNotFound, {}};

@@ -24,7 +24,9 @@ class FakeFileSystem final : public platform::FileSystem {
   using Failure = platform::Failure;
   using FileKind = platform::FileKind;
 
-  enum class Step { kCreate, kWrite, kSync, kReplace, kClose, kRead };
+  // kOpenFolder and kOpenRead are the openings of a folder and of a file
+  // for reading, for before() only.
+  enum class Step { kCreate, kWrite, kSync, kReplace, kClose, kRead, kOpenFolder, kOpenRead };
 
   FakeFileSystem();
   ~FakeFileSystem() override;
@@ -162,7 +164,7 @@ class FakeFileSystem final : public platform::FileSystem {
   // Hashed: a sorted map's lookups compare whole paths several times over,
   // and under the fuzzer every comparison is traced.
   std::unordered_map<std::string, Node> nodes_;
-  static constexpr std::size_t kSteps = static_cast<std::size_t>(Step::kRead) + 1;
+  static constexpr std::size_t kSteps = static_cast<std::size_t>(Step::kOpenRead) + 1;
   std::map<int, Failure> faults_[kSteps];
   int calls_[kSteps] = {};
   struct PathFault {

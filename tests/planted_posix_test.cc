@@ -210,8 +210,9 @@ TEST_F(Planted, LinksOfRootOfTheRunAndWithinOneAccountAreFollowed) {
 
 TEST_F(Planted, ASetIdScreenIsReplacedWithoutItsSpecialBits) {
   write_file(out, "alt");
-  ASSERT_EQ(::chmod(out.c_str(), 06755), 0);
+  // Given away first: a change of owner clears the set-id bits.
   ASSERT_EQ(::chown(out.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chmod(out.c_str(), 06755), 0);
   ASSERT_EQ(run().status, 0);
   struct stat st;
   ASSERT_EQ(::stat(out.c_str(), &st), 0);
@@ -220,6 +221,15 @@ TEST_F(Planted, ASetIdScreenIsReplacedWithoutItsSpecialBits) {
 }
 
 TEST_F(Planted, TooManyOpenFilesSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+#endif
+  if (testing::tool_command().size() > 1)
+    GTEST_SKIP() << "the emulator needs descriptors of its own";
   ProcessOptions options;
   options.open_files_limit = 4;
   const std::map<std::string, Seen> before = outside();

@@ -1,7 +1,8 @@
 // Starting the built executable, or another program, from a test and
-// collecting what it writes. process_support.cc does it with fork and exec,
-// process_support_win32.cc with CreateProcessW; no test starts a process
-// otherwise.
+// collecting what it writes: process_support_posix.cc starts them with fork
+// and exec, process_support_win32.cc with CreateProcessW, and
+// process_support.cc holds what is the same on both. No test starts a
+// process otherwise.
 #ifndef BRIVALTO_TESTS_PROCESS_SUPPORT_H_
 #define BRIVALTO_TESTS_PROCESS_SUPPORT_H_
 
@@ -104,6 +105,9 @@ int run_in_child(const std::function<int()>& body, int seconds = 60);
 // The command that starts the built tool: the executable, behind an
 // emulator where the build has one.
 std::vector<std::string> tool_command();
+// The executable a run of the tool with `options` starts: the built one, or
+// where a run as user nobody needs one, its copy everyone can reach.
+std::string tool_executable(const ProcessOptions& options);
 // Whether users other than the owner can reach `path`: every folder on the
 // way lets others pass. A run as user nobody needs it for its files.
 bool reachable_by_others(const std::string& path);

@@ -121,17 +121,9 @@ std::vector<std::string> built_program_command(const std::string& program) {
   return {directory + program};
 }
 
-// BRIVALTO_EXE names the executable.
-std::vector<std::string> tool_command() { return built_program_command(BRIVALTO_EXE); }
-
-static std::vector<std::string> command_of_tool(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = tool_command();
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
-
-RunningTool::RunningTool(const std::vector<std::string>& arguments, const ProcessOptions& options)
-    : RunningProcess(command_of_tool(arguments), options) {}
+// BRIVALTO_EXE names the executable beside the test program; every run
+// starts it as the user the tests run as.
+std::string tool_executable(const ProcessOptions&) { return BRIVALTO_EXE; }
 
 RunningProcess::RunningProcess(const std::vector<std::string>& command,
                                const ProcessOptions& options) {
@@ -239,15 +231,6 @@ ProcessResult RunningProcess::wait(int seconds) {
   done_ = true;
   result.status = static_cast<int>(code);
   return result;
-}
-
-ProcessResult run_tool(const std::vector<std::string>& arguments, const ProcessOptions& options) {
-  return RunningTool(arguments, options).wait();
-}
-
-ProcessResult run_program(const std::vector<std::string>& command, const ProcessOptions& options,
-                          int seconds) {
-  return RunningProcess(command, options).wait(seconds);
 }
 
 }  // namespace brivalto::testing

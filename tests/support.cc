@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "files/replacing_file.h"
+#include "platform/file_system.h"
 
 namespace brivalto::testing {
 
@@ -48,14 +49,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-CurrentDirectory::CurrentDirectory(const std::string& path)
-    : before_(std::filesystem::current_path().string()) {
-  std::filesystem::current_path(path);
+InDirectory::InDirectory(const std::string& directory) : saved_(std::filesystem::current_path()) {
+  std::filesystem::current_path(directory);
 }
 
-CurrentDirectory::~CurrentDirectory() {
-  std::error_code ignored;
-  std::filesystem::current_path(before_, ignored);
+InDirectory::~InDirectory() {
+  std::error_code ignored;  // a destructor must not throw; the next test would see it anyway
+  std::filesystem::current_path(saved_, ignored);
 }
 
 void write_file(const std::string& path, std::string_view bytes) {
@@ -195,6 +195,11 @@ std::vector<LeftoverName> leftover_names(const std::string& screen) {
       {temporary_name(screen, hex) + "~", false, "a backup's ending"},
       {"." + screen + "." + hex, false, "no ending"},
       {screen + "." + hex + ".tmp", false, "no dot in front"},
+      // The same length as a leftover's name, one character of its form off.
+      {"x" + screen + "." + hex + ".tmp", false, "another character in front"},
+      {"." + screen + "x" + hex + ".tmp", false, "another character before the digits"},
+      {"." + screen + "." + hex + "xtmp", false, "another character before the ending"},
+      {"." + screen + "." + hex + ".tmq", false, "another ending of the same length"},
       {temporary_name("x" + screen, hex), false, "another screen's"},
       {temporary_name(screen + ".x", hex), false, "the screen " + screen + ".x's"},
   };

@@ -3,6 +3,7 @@
 #ifndef BRIVALTO_TESTS_SUPPORT_H_
 #define BRIVALTO_TESTS_SUPPORT_H_
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,17 +27,17 @@ class TempDir {
   std::string path_;
 };
 
-// The current directory changed for a scope, and changed back however the
-// scope ends: a failed assertion between the two leaves no test elsewhere.
-class CurrentDirectory {
+// `directory` is the current directory while this lives, and the one before
+// is again once it is gone, also when an assertion leaves the test early.
+class InDirectory {
  public:
-  explicit CurrentDirectory(const std::string& path);
-  ~CurrentDirectory();
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+  explicit InDirectory(const std::string& directory);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
 
  private:
-  std::string before_;
+  std::filesystem::path saved_;
 };
 
 void write_file(const std::string& path, std::string_view bytes);

@@ -52,6 +52,8 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
       // --help and --version are what users of other tools try first.
       write_reason(console, arguments.front().starts_with("--") ? text::kReasonLongOption
                                                                 : text::kReasonUnknownParameter);
+      // `brivalto good.cfg` is a -c forgotten.
+      hint_parameter_is_file(console, arguments.front(), fs);
       return kExitCommandLine;
     case CommandLine::Action::kRun:
       break;

@@ -57,6 +57,12 @@ void hint_default_configuration(Console& console, platform::FileSystem& fs) {
     hint(console, text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand, name);
 }
 
+void hint_parameter_is_file(Console& console, const std::string& argument,
+                            platform::FileSystem& fs) {
+  if (argument.empty() || files::kind_at(fs, argument) != platform::FileKind::kRegular) return;
+  hint(console, text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand, argument);
+}
+
 void hint_history_spelling(Console& console, const Settings& settings, platform::FileSystem& fs) {
   for (Direction direction : {Direction::kOutgoing, Direction::kIncoming}) {
     const std::string exact = history_path(settings, direction);

@@ -18,6 +18,11 @@ namespace brivalto {
 // the -c line that reads it.
 void hint_default_configuration(Console& console, platform::FileSystem& fs);
 
+// After an unknown first argument: when it names a file, the -c line that
+// reads it as the configuration.
+void hint_parameter_is_file(Console& console, const std::string& argument,
+                            platform::FileSystem& fs);
+
 // After a screen could not be written: a history file missing under its own
 // name but there in capitals.
 void hint_history_spelling(Console& console, const Settings& settings, platform::FileSystem& fs);

@@ -60,10 +60,9 @@ bool looks_like_utf8(std::string_view text) {
   return multi_byte;
 }
 
-}  // namespace
-
-void hint_path(Console& console, std::size_t line, std::string_view value, bool mailer_directory) {
-  std::string_view stored = cut(value, kPathLimit);
+void hint_path(Console& console, std::size_t line, std::string_view value, std::size_t limit,
+               bool mailer_directory) {
+  std::string_view stored = cut(value, limit);
   if (!mailer_directory) {
     // Where the system drops them, the screen gets the name without them.
     std::string created = platform::system_file_system().name_as_created(stored);
@@ -80,19 +79,31 @@ void hint_path(Console& console, std::size_t line, std::string_view value, bool 
     hint(console, line, text::kHintNoSeparator, stored, text::kOutboundHistory);
 }
 
-void hint_bbs_name(Console& console, std::size_t line, std::string_view value) {
-  if (value.size() > kBbsNameLimit) {
+}  // namespace
+
+void hint_mailer_directory(Console& console, std::size_t line, std::string_view value,
+                           std::size_t limit) {
+  hint_path(console, line, value, limit, true);
+}
+
+void hint_screen_file(Console& console, std::size_t line, std::string_view value,
+                      std::size_t limit) {
+  hint_path(console, line, value, limit, false);
+}
+
+void hint_bbs_name(Console& console, std::size_t line, std::string_view value, std::size_t limit) {
+  if (value.size() > limit) {
     std::string middle = std::to_string(value.size());
     middle += text::kHintBbsCutMiddle;
-    middle += cut(value, kBbsNameLimit);
+    middle += cut(value, limit);
     hint(console, line, text::kHintBbsCut, middle, text::kQuoteEnd);
   }
   // Judged on the whole value: a cut may split a sequence it was meant as.
   if (looks_like_utf8(value))
-    hint(console, line, text::kHintUtf8, cut(value, kBbsNameLimit), text::kQuoteEnd);
+    hint(console, line, text::kHintUtf8, cut(value, limit), text::kQuoteEnd);
 }
 
-void hint_number(Console& console, std::size_t line, std::string_view value) {
+void hint_number(Console& console, std::size_t line, std::string_view value, std::size_t) {
   NumberReading reading = read_number(value);
   if (!reading.has_digits)
     hint(console, line, text::kHintNoDigits, value, text::kHintNoDigitsEnd);
@@ -100,9 +111,10 @@ void hint_number(Console& console, std::size_t line, std::string_view value) {
     hint(console, line, text::kHintOutOfRange, std::to_string(reading.value));
 }
 
-void hint_ignore_entry(Console& console, std::size_t line, std::string_view value) {
-  if (value.size() > kIgnoreEntryLimit)
-    hint(console, line, text::kHintIgnoreCut, cut(value, kIgnoreEntryLimit), text::kQuoteEnd);
+void hint_ignore_entry(Console& console, std::size_t line, std::string_view value,
+                       std::size_t limit) {
+  if (value.size() > limit)
+    hint(console, line, text::kHintIgnoreCut, cut(value, limit), text::kQuoteEnd);
   else if (ends_blank(value))
     hint(console, line, text::kHintIgnoreTrailingBlanks, value, text::kQuoteEnd);
 }

@@ -11,18 +11,27 @@
 
 namespace brivalto {
 
-// `line` is the line as an editor counts it; values are passed as written,
-// before they are cut to their limits.
+// A keyword row's hint: `line` is the line as an editor counts it, `value`
+// the value as written, before it is cut to the row's `limit`.
+using ConfigurationHint = void (*)(Console& console, std::size_t line, std::string_view value,
+                                   std::size_t limit);
 
-// pfad, outbound, inbound: blanks at the end belong to the name; a mailer
-// directory without a closing separator runs into the history file names.
-void hint_path(Console& console, std::size_t line, std::string_view value, bool mailer_directory);
+// pfad: blanks at the end belong to the name; a mailer directory without a
+// closing separator runs into the history file names.
+void hint_mailer_directory(Console& console, std::size_t line, std::string_view value,
+                           std::size_t limit);
+// outbound, inbound: blanks at the end belong to the name, or the system
+// drops them.
+void hint_screen_file(Console& console, std::size_t line, std::string_view value,
+                      std::size_t limit);
 // bbs: cut to its limit, or written in UTF-8 where callers see code page 437.
-void hint_bbs_name(Console& console, std::size_t line, std::string_view value);
+void hint_bbs_name(Console& console, std::size_t line, std::string_view value, std::size_t limit);
 // zeitraum, maximal: no digits (read as 0), or outside the 16-bit range.
-void hint_number(Console& console, std::size_t line, std::string_view value);
+void hint_number(Console& console, std::size_t line, std::string_view value, std::size_t limit);
 // ignore: an entry that cannot hide the address it was meant for.
-void hint_ignore_entry(Console& console, std::size_t line, std::string_view value);
+void hint_ignore_entry(Console& console, std::size_t line, std::string_view value,
+                       std::size_t limit);
+
 // An unknown keyword that is a known one joined to its value by a tab, or a
 // keyword line indented with a tab.
 void hint_unknown_keyword(Console& console, std::size_t line, std::string_view word,

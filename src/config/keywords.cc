@@ -6,10 +6,6 @@ namespace brivalto {
 
 namespace {
 
-// Every keyword fits in one word of eight bytes, and so does every word a
-// line could spell one with.
-constexpr std::size_t kLongest = 8;
-
 // The bytes of `text`, the first in the lowest byte, the rest zero.
 constexpr std::uint64_t packed(std::string_view text) {
   std::uint64_t word = 0;
@@ -47,7 +43,10 @@ constexpr PackedNames packed_names() {
     for (std::size_t k = 0; k < kKeywordCount; ++k) {
       const Keyword& keyword = kKeywords[k];
       if ((keyword.kind == ValueKind::kIgnoreEntry) != repeated) continue;
-      if (keyword.name.empty() || keyword.name.size() > kLongest) throw "keyword too long";
+      // Each name fits in one word, so that a line's word is compared whole;
+      // a longer word can spell none.
+      if (keyword.name.empty() || keyword.name.size() > sizeof(std::uint64_t))
+        throw "a keyword empty or longer than a packed word";
       names.name[at] = packed(keyword.name);
       names.size[at] = keyword.name.size();
       names.index[at] = k;
@@ -64,7 +63,7 @@ constexpr PackedNames kPackedNames = packed_names();
 // Every line has a word, so this is asked once a line: the word is folded
 // once and compared a whole word at a time.
 const Keyword* find_keyword(std::string_view word) {
-  if (word.empty() || word.size() > kLongest) return nullptr;
+  if (word.empty() || word.size() > sizeof(std::uint64_t)) return nullptr;
   const std::uint64_t key = folded(packed(word));
   for (std::size_t k = 0; k < kKeywordCount; ++k)
     if (kPackedNames.name[k] == key && kPackedNames.size[k] == word.size())

@@ -1,8 +1,9 @@
 #include "config/keywords.h"
 
-#include <set>
+#include <stdexcept>
 #include <string>
 
+#include "captured_console.h"
 #include "gtest/gtest.h"
 
 namespace brivalto {
@@ -25,12 +26,67 @@ TEST(Keywords, EachIsFoundInAnyCaseAndNothingElseIs) {
 TEST(Keywords, ListAndMissingOrder) {
   EXPECT_EQ(keyword_list(), "pfad, zeitraum, maximal, outbound, inbound, bbs, ignore");
   std::string required;
-  for (int rank = 0; rank < static_cast<int>(kKeywordCount); ++rank)
-    for (const Keyword& keyword : kKeywords)
-      if (keyword.missing_rank == rank) required += std::string(keyword.name) + " ";
+  for (std::size_t k : kRequiredRows) required += std::string(kKeywords[k].name) + " ";
   EXPECT_EQ(required, "pfad zeitraum outbound inbound maximal bbs ");
-  for (const Keyword& keyword : kKeywords)
-    EXPECT_EQ(keyword.missing.empty(), keyword.missing_rank < 0) << keyword.name;
+}
+
+// Each row's hint judges the value as the row stores it: cut to the row's
+// own limit. Each value has its telling character at the limit, so that a
+// cut one character shorter or longer gives another hint or none.
+TEST(Keywords, HintsJudgeTheValueCutToTheRowsLimit) {
+  const auto row = [](std::string_view name) -> const Keyword& {
+    const Keyword* keyword = find_keyword(name);
+    if (keyword == nullptr) throw std::logic_error("no row");
+    return *keyword;
+  };
+  const std::string before = "   Hinweis zu Zeile 3: ";
+  const std::string blanks =
+      "Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum Namen geh\x94"
+      "ren: \"";
+  struct Case {
+    const char* keyword;
+    std::string value;
+    std::string hint;  // after "   Hinweis zu Zeile 3: ", without the line end; empty: none
+  };
+  const std::size_t path = row("pfad").limit;
+  const std::size_t screen = row("outbound").limit;
+  const std::size_t bbs = row("bbs").limit;
+  const std::size_t ignore = row("ignore").limit;
+  const std::string screen_kept = std::string(screen - 1, 's') + " ";
+#ifdef _WIN32  // the system drops the blank the stored name ends in
+  const std::string screen_hint =
+      "Das Betriebssystem l\x84sst Leerzeichen und Punkte am Ende des Namens weg, "
+      "geschrieben wird also \"" +
+      std::string(screen - 1, 's') + "\"";
+#else
+  const std::string screen_hint = blanks + screen_kept + "\"";
+#endif
+  const Case cases[] = {
+      // The separator closes the stored value; the blank after it is cut off.
+      {"pfad", std::string(path - 1, 'p') + "/ ", ""},
+      {"pfad", std::string(path - 1, 'p') + " /", blanks + std::string(path - 1, 'p') + " \""},
+      {"outbound", screen_kept + "x", screen_hint},
+      {"inbound", screen_kept + "x", screen_hint},
+      {"outbound", std::string(screen, 's') + " ", ""},
+      {"bbs", std::string(bbs, 'b'), ""},
+      {"bbs", std::string(bbs, 'b') + "c",
+       "Der BBS-Name hat " + std::to_string(bbs + 1) +
+           " Zeichen, gezeigt werden nur die ersten 30: \"" + std::string(bbs, 'b') + "\""},
+      {"ignore", std::string(ignore - 1, 'i') + " ",
+       "Der Eintrag endet mit Leerzeichen oder Tabulatoren und passt so auf keine Adresse: \"" +
+           std::string(ignore - 1, 'i') + " \""},
+      {"ignore", std::string(ignore, 'i') + " ",
+       "Der Eintrag hat mehr als 20 Zeichen, verglichen werden nur die ersten: \"" +
+           std::string(ignore, 'i') + "\""},
+  };
+  for (const Case& c : cases) {
+    const Keyword& keyword = row(c.keyword);
+    CapturedConsole console;
+    keyword.hint(console, 3, c.value, keyword.limit);
+    EXPECT_EQ(console.errors, c.hint.empty() ? "" : before + c.hint + "\r\n")
+        << c.keyword << " \"" << c.value << "\"";
+    EXPECT_EQ(console.text, "");
+  }
 }
 
 // A to Z fold onto a to z, both ends of the alphabet included; the

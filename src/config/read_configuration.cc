@@ -17,7 +17,6 @@ namespace brivalto {
 
 namespace {
 
-constexpr std::size_t kKeywordLimit = 20;
 // Entries room is made for at most before the file is read.
 constexpr std::int64_t kIgnoreReserveLimit = 1 << 20;
 
@@ -65,30 +64,23 @@ void report_unknown_keyword(Console& console, std::string_view word, std::size_t
 void take(const Keyword& keyword, std::string_view value, std::size_t line_number,
           Settings& settings, Console& console) {
   switch (keyword.kind) {
-    case ValueKind::kMailerDirectory:
-    case ValueKind::kScreenFile:
-    case ValueKind::kBbsName: {
+    case ValueKind::kText: {
       std::string& stored = settings.*keyword.text;
       stored = cut(value, keyword.limit);
       write_joined(console, {keyword.echo, stored, text::kLineEnd});
-      if (keyword.kind == ValueKind::kBbsName)
-        hint_bbs_name(console, line_number, value);
-      else
-        hint_path(console, line_number, value, keyword.kind == ValueKind::kMailerDirectory);
       break;
     }
     case ValueKind::kNumber: {
       std::int16_t& stored = settings.*keyword.number;
       stored = parse_number(value);
       write_joined(console, {keyword.echo, std::to_string(stored), keyword.echo_unit});
-      hint_number(console, line_number, value);
       break;
     }
     case ValueKind::kIgnoreEntry:
       settings.ignore_list.push_back(value.substr(0, keyword.limit));
-      hint_ignore_entry(console, line_number, value);
       break;
   }
+  keyword.hint(console, line_number, value, keyword.limit);
 }
 
 }  // namespace
@@ -155,7 +147,7 @@ bool parse_configuration(files::ReadableFile& file, const std::string& file_name
     std::string_view value =
         blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
 
-    const Keyword* keyword = word.size() > kKeywordLimit ? nullptr : find_keyword(word);
+    const Keyword* keyword = find_keyword(word);
     if (keyword == nullptr) {
       report_unknown_keyword(console, word, line_number, column);
       return false;
@@ -177,15 +169,13 @@ bool parse_configuration(files::ReadableFile& file, const std::string& file_name
   // reason names them all, so that one round of editing is enough.
   std::string missing;
   int missing_count = 0;
-  for (int rank = 0; rank < static_cast<int>(kKeywordCount); ++rank) {
-    for (std::size_t k = 0; k < kKeywordCount; ++k) {
-      const Keyword& keyword = kKeywords[k];
-      if (keyword.missing_rank != rank || seen[k]) continue;
-      if (missing_count == 0) console.write(keyword.missing);
-      if (missing_count > 0) missing += text::kListSeparator;
-      missing += keyword.name;
-      ++missing_count;
-    }
+  for (std::size_t k : kRequiredRows) {
+    if (seen[k]) continue;
+    const Keyword& keyword = kKeywords[k];
+    if (missing_count == 0) console.write(keyword.missing);
+    if (missing_count > 0) missing += text::kListSeparator;
+    missing += keyword.name;
+    ++missing_count;
   }
   if (missing_count == 0) return true;
   write_reason(console, std::string(missing_count == 1 ? text::kReasonMissingOne

@@ -390,6 +390,34 @@ TEST(ReadConfiguration, UnknownKeywordInTheRestOfALongLineIsPlacedByItsColumn) {
   }
 }
 
+// The line after a long one starts at its first character again; a line of
+// exactly a piece with its line feed is no long one, and the next line is a
+// line of its own.
+TEST(ReadConfiguration, TheLineAfterALongOneIsPlacedFromItsStart) {
+  const std::string unknown_in_line_2 =
+      "   Grund: In Zeile 2 steht kein bekanntes Keyword (pfad, zeitraum, maximal, outbound, "
+      "inbound, bbs, ignore)\r\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"after a long line", "pfad /" + std::string(71, 'x') + "/zeitraum 1\nmodem 1\n",
+       "   Hinweis zu Zeile 1: Die Zeile ist l\x84"
+       "nger als 78 Zeichen; ab Zeichen 79 wird sie als eigene Zeile gelesen\r\n" +
+           unknown_in_line_2},
+      {"after a line of 78 with its line feed", "pfad /" + std::string(70, 'p') + "/\nmodem 1\n",
+       unknown_in_line_2},
+  };
+  for (const Case& c : cases) {
+    Outcome o = read_config_bytes(c.file);
+    EXPECT_FALSE(o.ok) << c.what;
+    EXPECT_TRUE(o.console.ends_with("Unbekanntes Keyword: modem\r\n")) << c.what;
+    EXPECT_EQ(o.errors, c.errors) << c.what;
+  }
+}
+
 // Hints: a line that is read as written although it was almost certainly
 // meant otherwise. Each case adds its line to a complete file; standard
 // output must be exactly what it is without any hint, and standard error

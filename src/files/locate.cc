@@ -85,15 +85,6 @@ class Walk {
       const std::string_view name = names[k];
       const bool last = k + 1 == names.size();
       std::string spelled = join(fs_, folder_path, name, separator_before(fs_, path, name));
-      if (name == "." || name == "..") {
-        std::unique_ptr<Folder> next;
-        if (FileFailure f = folder->open_folder(name, next); f.failed()) return f;
-        folder = std::move(next);
-        folder_path = std::move(spelled);
-        if (last)
-          return at_folder(std::move(folder), std::move(folder_path), ends_in_separator, out);
-        continue;
-      }
       FileStatus status;
       if (FileFailure f = folder->status(name, status); f.failed()) return f;
 

@@ -19,7 +19,7 @@ using platform::Folder;
 struct Location {
   std::shared_ptr<Folder> folder;
   std::string folder_path;  // the folder as the path and its links spell it
-  std::string name;         // "" when the path ends at a folder itself ("/", "..")
+  std::string name;         // "" for a root alone ("/", "C:\\")
   std::string path;         // the file as spelled after its links
   platform::FileStatus status;
   // The path, or the target of its last link, ends in a separator: it

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_file_system.h"
+#include "files/readable_file.h"
 #include "gtest/gtest.h"
 #include "support.h"
 
@@ -49,7 +50,7 @@ TEST(Locate, NamesThePartOfThePathAtFaultOnTheDisk) {
 
 TEST(Locate, RelativePathsStayRelative) {
   TempDir dir;
-  testing::CurrentDirectory in(dir.path());
+  testing::InDirectory in(dir.path());
   Location where;
   EXPECT_EQ(locate(platform::system_file_system(), "fehlt/out.ans", where),
             (FileFailure{Failure::kNotFound, "fehlt"}));
@@ -162,6 +163,27 @@ TEST_F(LocateLinks, AFolderSwappedAfterItWasLookedAtIsNotEntered) {
   EXPECT_EQ(fs.content("/box/moved/out.ans"), "x");
   ASSERT_FALSE(where.folder->status("key", status).failed());
   EXPECT_EQ(status.kind, FileKind::kMissing);
+}
+
+// Another folder or file put in the place of the one looked at, between
+// the look and the opening, is not taken for it.
+TEST_F(LocateLinks, AFolderOrFileReplacedBetweenLookAndOpenIsRefused) {
+  // The second folder opened is "real", after "box".
+  fs.before(FakeFileSystem::Step::kOpenFolder, 2, [&] {
+    fs.move("/box/real", "/box/old");
+    fs.add_directory("/box/real");
+  });
+  Location where;
+  EXPECT_EQ(locate(fs, "/box/real/out.ans", where).why, Failure::kChanged);
+
+  fs.before(FakeFileSystem::Step::kOpenRead, 1, [&] {
+    fs.remove("/box/old/out.ans");
+    fs.add_file("/box/old/out.ans", "another");
+  });
+  ReadableFile file(fs);
+  EXPECT_FALSE(file.open("/box/old/out.ans", ReadableFile::Accept::kRegularOnly));
+  EXPECT_EQ(file.failure().why, Failure::kChanged);
+  EXPECT_TRUE(file.open("/box/old/out.ans", ReadableFile::Accept::kRegularOnly));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // What the platform's files do alike on every system.
 #include "files/readable_file.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -68,6 +72,50 @@ TEST(ReplacingFile, DestroyedWithoutCommitLeavesTheOldFile) {
   }
   EXPECT_EQ(read_file(dir / "s.ans"), "alt");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
+}
+
+TEST(ReadableFile, RefusesWhatCannotBeReadAsAFile) {
+  TempDir dir;
+  write_file(dir / "plain", "x");
+  using Accept = ReadableFile::Accept;
+  struct Case {
+    std::string path;
+    Accept accept;
+    Failure failure;  // kNone: opens
+  };
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  std::vector<Case> cases = {
+      {dir.path(), Accept::kRegularOnly, Failure::kIsDirectory},
+      {dir.path(), Accept::kAnyButDirectory, Failure::kIsDirectory},
+      {dir / "none.his", Accept::kAnyButDirectory, Failure::kNotFound},
+      {dir / "plain/", Accept::kAnyButDirectory, Failure::kNotADirectory},
+      {dir / "plain/x.his", Accept::kAnyButDirectory, Failure::kNotADirectory},
+      {device, Accept::kRegularOnly, Failure::kNotRegularFile},
+      {device, Accept::kAnyButDirectory, Failure::kNone},
+      {dir / "plain", Accept::kRegularOnly, Failure::kNone},
+  };
+#ifdef _WIN32
+  cases.push_back({dir.path() + "\\none\\x.his", Accept::kAnyButDirectory, Failure::kNotFound});
+  cases.push_back({dir.path() + "\\PLAIN", Accept::kRegularOnly, Failure::kNone});
+#else
+  // A FIFO where a file is wanted is refused without waiting for a writer.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  cases.push_back({dir / "pipe", Accept::kRegularOnly, Failure::kNotRegularFile});
+#endif
+  for (const Case& c : cases) {
+    ReadableFile file;
+    EXPECT_EQ(file.open(c.path, c.accept), c.failure == Failure::kNone) << c.path;
+    EXPECT_EQ(file.failure().why, c.failure) << c.path;
+  }
+  ReadableFile null_device;
+  ASSERT_TRUE(null_device.open(device, Accept::kAnyButDirectory));
+  char buffer[8];
+  EXPECT_EQ(null_device.read(buffer, sizeof buffer), 0);
+  EXPECT_EQ(null_device.size(), -1);
 }
 
 }  // namespace

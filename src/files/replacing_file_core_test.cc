@@ -116,6 +116,34 @@ TEST(ReplacingFileCore, EveryFailedStepKeepsTheOldScreen) {
   }
 }
 
+// After a failed write nothing more is written, and the first reason is
+// the one reported, whatever a later write would have said.
+TEST(ReplacingFileCore, TheFirstFailedWriteEndsTheWriting) {
+  Box box;
+  box.fs.fail(Step::kWrite, 1, Failure::kDiskFull);
+  box.fs.fail(Step::kWrite, 2, Failure::kIoError);
+  ReplacingFile file(box.fs);
+  ASSERT_TRUE(file.open("/box/out.ans", {}));
+  const std::string piece(1 << 14, 'x');  // written as it is, not gathered
+  for (int i = 0; i < 3; ++i) file.write(piece);
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(file.failure().why, Failure::kDiskFull);
+  EXPECT_EQ(box.fs.content("/box/out.ans"), "alt");
+}
+
+TEST(ReplacingFileCore, AFolderWhereNothingMayBeMadeIsNamedInFull) {
+  Box box;
+  box.fs.add_directory("/box/locked");
+  box.fs.deny_create_in("/box/locked");
+  // Relative to the current folder, which the fake has at "/".
+  for (const char* path : {"box/locked/out.ans", "/box/locked/out.ans"}) {
+    ReplacingFile file(box.fs);
+    EXPECT_FALSE(file.open(path, {})) << path;
+    EXPECT_EQ(file.failure(), (FileFailure{Failure::kDirectoryAccessDenied, "/box/locked"}))
+        << path;
+  }
+}
+
 TEST(ReplacingFileCore, WritesLargeAndSmallPiecesInOrder) {
   Box box;
   ReplacingFile file(box.fs);
@@ -259,18 +287,13 @@ TEST(ReplacingFileCore, RefusedPathsWriteNothing) {
   fs.add_link("/box/loop.ans", "loop.ans");
   fs.add_special("/box/fifo", FileKind::kFifo, false);
   const std::vector<std::string> mailer = {"/box/fd/outbound.his", "/box/fd/inbound.his"};
+  // Refused before any step is taken: the journal stays as it was. The
+  // rules every file system shares are in replacing_rules_test.cc.
   const Case cases[] = {
-      {"", {Failure::kNoName, {}}},
-      {"/box/sub/", {Failure::kNoName, {}}},
-      {"/box/sub", {Failure::kIsDirectory, {}}},
-      {"/box/fehlt/tiefer/out.ans", {Failure::kNotFound, "/box/fehlt"}},
-      {"/box/datei/out.ans", {Failure::kNotADirectory, "/box/datei"}},
       {"/box/locked/out.ans", {Failure::kDirectoryAccessDenied, "/box/locked"}},
       {"/box/ro.ans", {Failure::kAccessDenied, {}}},
       {"/box/fd/outbound.his", {Failure::kProtected, {}}},
-      {"/box/sub/../fd/outbound.his", {Failure::kProtected, {}}},
       {"/box/his-link.ans", {Failure::kProtected, {}}},
-      {"/box/fd/inbound.his", {Failure::kProtected, {}}},  // not there yet
       {"/box/loop.ans", {Failure::kLinkLoop, {}}},
       {"/box/fifo", {Failure::kFifoWithoutReader, {}}},
   };

@@ -39,6 +39,7 @@ using platform::FileFailure;
 using platform::FileKind;
 
 using brivalto::testing::exists;
+using brivalto::testing::InDirectory;
 using brivalto::testing::list_dir;
 using brivalto::testing::read_file;
 using brivalto::testing::replace;
@@ -50,20 +51,6 @@ constexpr bool kWindows = true;
 #else
 constexpr bool kWindows = false;
 #endif
-
-// The test runs in `directory` and goes back where it was at the end.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& directory) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~InDirectory() { std::filesystem::current_path(saved_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
 
 // Every file under `root`, as paths relative to it with '/'.
 std::set<std::string> files_under(const std::string& root) {
@@ -196,7 +183,7 @@ TEST(ReplacingFile, NamesAreTakenAsTheSystemTakesThem) {
   }
 }
 
-TEST(ReplacingFile, RefusedPathsWriteNothing) {
+TEST(ReplacingFile, RefusedPathsOfTheDiskWriteNothing) {
   TempDir dir;
   write_file(dir / "plain", "x");
   std::filesystem::create_directory(dir / "sub");
@@ -211,19 +198,10 @@ TEST(ReplacingFile, RefusedPathsWriteNothing) {
     Failure why;
     std::string part = "";  // the part of the path at fault
   };
+  // The rules of every file system are in replacing_rules_test.cc; these
+  // are the disk's and each system's own.
   std::vector<Case> cases = {
-      {"", Failure::kNoName},
-      {dir / "sub", Failure::kIsDirectory},
-      {dir / "sub/", Failure::kNoName},
-      {dir / "missing/s.ans", Failure::kNotFound, dir / "missing"},
-      {dir / "missing/deeper/s.ans", Failure::kNotFound, dir / "missing"},
-      {dir / "plain/s.ans", Failure::kNotADirectory, dir / "plain"},
-      {history, Failure::kProtected},
-      {dir / "fd/./outbound.his", Failure::kProtected},
-      {dir / "sub/../fd/outbound.his", Failure::kProtected},
       {dir / "hard.ans", Failure::kProtected},
-      {dir / "fd/inbound.his", Failure::kProtected},
-      {dir / "sub/../fd/inbound.his", Failure::kProtected},
   };
 #ifdef _WIN32
   std::string upper = history;
@@ -246,12 +224,12 @@ TEST(ReplacingFile, RefusedPathsWriteNothing) {
   };
   cases.insert(cases.end(), windows.begin(), windows.end());
 #else
-  ASSERT_EQ(::symlink("fd/outbound.his", (dir / "soft.ans").c_str()), 0);
-  ASSERT_EQ(::symlink("loop.ans", (dir / "loop.ans").c_str()), 0);
+  // A link's own target ending in a separator, and a drive letter, which
+  // is a name like any other here.
+  ASSERT_EQ(::symlink("sub/", (dir / "to-folder.ans").c_str()), 0);
   const std::vector<Case> posix = {
-      {dir / "soft.ans", Failure::kProtected},
-      {dir / "loop.ans", Failure::kLinkLoop},
-      {dir / "plain/", Failure::kNoName},
+      {dir / "to-folder.ans", Failure::kNoName},
+      {"x:/s.ans", Failure::kNotFound, "x:"},
   };
   cases.insert(cases.end(), posix.begin(), posix.end());
 #endif

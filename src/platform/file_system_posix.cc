@@ -364,7 +364,6 @@ class PosixFolder final : public Folder {
     if (fd < 0) {
       if (errno == ENXIO && status.kind == FileKind::kFifo)
         return {Failure::kFifoWithoutReader, {}};
-      if (errno == ENXIO) return {Failure::kSocket, {}};
       return failed_open(errno);
     }
     struct stat st;

@@ -382,7 +382,7 @@ TEST(Win32FileSystem, HeldFoldersAndTheFoldersAboveThemCannotBeMoved) {
   }
   {
     // A relative path: the current folder and every folder above it.
-    testing::CurrentDirectory in(dir / "a/b/c");
+    testing::InDirectory in(dir / "a/b/c");
     Location relative;
     ASSERT_FALSE(files::locate(system_file_system(), "s.ans", relative).failed());
     for (const char* held : {"a", "a/b"})
@@ -398,7 +398,7 @@ TEST(Win32FileSystem, RemovedAtTerminationByItsFullPathWhateverItsLetters) {
   // in it, and writes there by relative names.
   const std::wstring folder = wide(dir.path()) + L"\\\u0416\u4e2d";
   ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
-  testing::CurrentDirectory back(std::filesystem::current_path().string());
+  testing::InDirectory back(".");
   ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
   {
     ScopedHandle made(::CreateFileW(L"s.tmp", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
@@ -648,7 +648,7 @@ TEST(ReplacingFileWin32, ScreenHeldOpenByAnotherProgram) {
     const std::string screen = dir / "screens/s.ans";
     write_file(screen, "alt");
     {
-      testing::CurrentDirectory in(dir.path());
+      testing::InDirectory in(dir.path());
       ReplacingFile file;
       ASSERT_TRUE(file.open("screens/s.ans", {})) << c.what;
       file.write("neu");
