@@ -2,7 +2,8 @@
 // against renames, devices, pipes, links and their owners), and what only
 // Windows has of replacing and reading: attributes, sharing with other
 // programs, the OEM code page, console events. The rules every system
-// shares are in files/replacing_file_test.cc and files/readable_file_test.cc.
+// shares are in files/replacing_rules_test.cc, files/replacing_file_test.cc
+// and files/readable_file_test.cc.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -610,18 +611,6 @@ TEST(ReplacingFileWin32, ScreenKeepsItsAttributesAndArrivesAsANewFile) {
   }
 }
 
-TEST(ReplacingFileWin32, SymbolicLinkIsKeptAndItsTargetReplaced) {
-  TempDir dir;
-  std::filesystem::create_directory(dir / "real");
-  write_file(dir / "real/screen.ans", "alt");
-  if (!make_symbolic_link(dir / "link.ans", "real\\screen.ans", false)) GTEST_SKIP() << kNoLinks;
-  ASSERT_TRUE(replace(dir / "link.ans", "neu"));
-  EXPECT_TRUE(attributes_of(dir / "link.ans") & FILE_ATTRIBUTE_REPARSE_POINT);
-  EXPECT_EQ(read_file(dir / "real/screen.ans"), "neu");
-  EXPECT_EQ(list_dir(dir / "real"), std::vector<std::string>{"screen.ans"});
-  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"link.ans", "real"}));
-}
-
 // A mailbox program showing the screen holds it open. One that lets it be
 // deleted does not stop the replace; one that does not is waited for, for
 // about a second, and then reported as in use. The screen is named as a
@@ -765,37 +754,6 @@ TEST(ReplacingFileWin32, RunWaitingForABusyScreenKeepsItsTemporaryFile) {
   clearing.join();
   EXPECT_EQ(read_file(screen), "neu");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
-}
-
-TEST(ReadableFileWin32, RefusesWhatCannotBeReadAsAFile) {
-  TempDir dir;
-  write_file(dir / "plain", "x");
-  struct Case {
-    std::string path;
-    ReadableFile::Accept accept;
-    Failure failure;  // kNone: opens
-  };
-  using Accept = ReadableFile::Accept;
-  const Case cases[] = {
-      {dir.path(), Accept::kRegularOnly, Failure::kIsDirectory},
-      {dir.path(), Accept::kAnyButDirectory, Failure::kIsDirectory},
-      {dir / "none.his", Accept::kAnyButDirectory, Failure::kNotFound},
-      {dir.path() + "\\none\\x.his", Accept::kAnyButDirectory, Failure::kNotFound},
-      {dir.path() + "\\plain\\x.his", Accept::kAnyButDirectory, Failure::kNotADirectory},
-      {"NUL", Accept::kRegularOnly, Failure::kNotRegularFile},
-      {"NUL", Accept::kAnyButDirectory, Failure::kNone},
-      {dir.path() + "\\PLAIN", Accept::kRegularOnly, Failure::kNone},
-  };
-  for (const Case& c : cases) {
-    ReadableFile file;
-    EXPECT_EQ(file.open(c.path, c.accept), c.failure == Failure::kNone) << c.path;
-    EXPECT_EQ(file.failure().why, c.failure) << c.path;
-  }
-  ReadableFile null_device;
-  ASSERT_TRUE(null_device.open("NUL", Accept::kAnyButDirectory));
-  char buffer[8];
-  EXPECT_EQ(null_device.read(buffer, sizeof buffer), 0);
-  EXPECT_EQ(null_device.size(), -1);
 }
 
 TEST(ReadableFileWin32, HistoryFileIsReadWhileTheMailerWritesIt) {
