@@ -116,7 +116,7 @@ dlls=$(sed -n 's/^[[:space:]]*DLL Name: \(.*\)\.[dD][lL][lL]$/\1/p' <<<"$headers
 [ -n "$dlls" ] || { echo "!! no imported DLL found" >&2; exit 1; }
 for dll in $dlls; do
   case ${dll^^} in
-    KERNEL32 | MSVCRT | BCRYPT | SHELL32) ;;
+    KERNEL32 | ADVAPI32 | MSVCRT | BCRYPT | SHELL32) ;;
     *) echo "!! brivalto.exe imports $dll.dll, which not every Windows has" >&2; exit 1 ;;
   esac
   for readme in README.md docs/windows/README.TXT; do
