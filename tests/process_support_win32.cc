@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/scoped_handle_win32.h"
 #include "process_support.h"
 
 namespace brivalto::testing {
@@ -137,26 +138,29 @@ RunningProcess::RunningProcess(const std::vector<std::string>& command,
   }
 
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
-  if (!::CreatePipe(&out_read, &out_write, &inherited, 0) ||
-      !::CreatePipe(&err_read, &err_write, &inherited, 0))
-    throw std::runtime_error("CreatePipe failed");
-  ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-  ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  // Each pipe end, and the input, closed here whatever happens; the ends
+  // this process reads go to the object once the program runs.
+  HANDLE ends[4] = {nullptr, nullptr, nullptr, nullptr};
+  const bool piped = ::CreatePipe(&ends[0], &ends[1], &inherited, 0) &&
+                     ::CreatePipe(&ends[2], &ends[3], &inherited, 0);
+  platform::ScopedHandle out_read(ends[0]), out_write(ends[1]), err_read(ends[2]),
+      err_write(ends[3]);
+  if (!piped) throw std::runtime_error("CreatePipe failed");
+  ::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0);
   const std::wstring input = options.stdin_path.empty() ? L"NUL" : widen(options.stdin_path);
-  HANDLE null_input = ::CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inherited, OPEN_EXISTING, 0, nullptr);
-  if (null_input == INVALID_HANDLE_VALUE && !options.stdin_path.empty()) {
-    for (HANDLE pipe : {out_read, out_write, err_read, err_write}) ::CloseHandle(pipe);
+  const platform::ScopedHandle null_input(::CreateFileW(input.c_str(), GENERIC_READ,
+                                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                        &inherited, OPEN_EXISTING, 0, nullptr));
+  if (!null_input && !options.stdin_path.empty())
     throw std::runtime_error("cannot open " + options.stdin_path);
-  }
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = options.without_stdin ? nullptr : null_input;
-  startup.hStdOutput = options.without_stdout ? nullptr : out_write;
-  startup.hStdError = options.without_stderr ? nullptr : err_write;
+  startup.hStdInput = options.without_stdin || !null_input ? nullptr : null_input.get();
+  startup.hStdOutput = options.without_stdout ? nullptr : out_write.get();
+  startup.hStdError = options.without_stderr ? nullptr : err_write.get();
   std::wstring cwd = widen(options.cwd);
   std::wstring environment;
   if (!options.environment.empty()) environment = environment_block(options.environment);
@@ -166,19 +170,12 @@ RunningProcess::RunningProcess(const std::vector<std::string>& command,
                        CREATE_NO_WINDOW | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT),
                        environment.empty() ? nullptr : environment.data(),
                        cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
-  ::CloseHandle(out_write);
-  ::CloseHandle(err_write);
-  if (null_input != INVALID_HANDLE_VALUE) ::CloseHandle(null_input);
-  if (!started) {
-    ::CloseHandle(out_read);
-    ::CloseHandle(err_read);
-    throw std::runtime_error("CreateProcessW failed");
-  }
-  ::CloseHandle(process.hThread);
+  if (!started) throw std::runtime_error("CreateProcessW failed");
+  platform::ScopedHandle thread(process.hThread);
   pid_ = static_cast<int>(process.dwProcessId);
   process_ = process.hProcess;
-  out_ = out_read;
-  err_ = err_read;
+  out_ = out_read.release();
+  err_ = err_read.release();
   if (options.close_stdout) close_handle(out_);
 }
 

@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "gtest/gtest.h"
+#include "platform/scoped_handle_win32.h"
 #include "platform/terminal.h"
 
 namespace brivalto {
@@ -26,44 +27,44 @@ class Win32Console : public ::testing::Test {
     saved_out_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
     saved_err_ = ::GetStdHandle(STD_ERROR_HANDLE);
     saved_code_page_ = ::GetConsoleOutputCP();
-    buffer_ = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
+    buffer_.reset(::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              CONSOLE_TEXTMODE_BUFFER, nullptr));
     DWORD mode = 0;
-    if (buffer_ == INVALID_HANDLE_VALUE || !::GetConsoleMode(buffer_, &mode)) {
+    if (!buffer_ || !::GetConsoleMode(buffer_.get(), &mode)) {
       // Where a console was promised, its absence is a failure.
       if (std::getenv("BRIVALTO_REQUIRE_CONSOLE") != nullptr) FAIL() << "no console";
       GTEST_SKIP() << "no console to read back from";
     }
     COORD size = {80, 25};
-    ::SetConsoleScreenBufferSize(buffer_, size);
-    ::SetStdHandle(STD_OUTPUT_HANDLE, buffer_);
-    ::SetStdHandle(STD_ERROR_HANDLE, buffer_);
+    ::SetConsoleScreenBufferSize(buffer_.get(), size);
+    ::SetStdHandle(STD_OUTPUT_HANDLE, buffer_.get());
+    ::SetStdHandle(STD_ERROR_HANDLE, buffer_.get());
   }
 
   void TearDown() override {
     ::SetStdHandle(STD_OUTPUT_HANDLE, saved_out_);
     ::SetStdHandle(STD_ERROR_HANDLE, saved_err_);
     if (saved_code_page_ != 0) ::SetConsoleOutputCP(saved_code_page_);
-    if (buffer_ != INVALID_HANDLE_VALUE) ::CloseHandle(buffer_);
+    buffer_.reset();
   }
 
   std::wstring row(SHORT y, DWORD length) {
     std::wstring text(length, L'\0');
     DWORD read = 0;
     COORD at = {0, y};
-    EXPECT_TRUE(::ReadConsoleOutputCharacterW(buffer_, text.data(), length, at, &read));
+    EXPECT_TRUE(::ReadConsoleOutputCharacterW(buffer_.get(), text.data(), length, at, &read));
     text.resize(read);
     return text;
   }
 
   COORD cursor() {
     CONSOLE_SCREEN_BUFFER_INFO info = {};
-    EXPECT_TRUE(::GetConsoleScreenBufferInfo(buffer_, &info));
+    EXPECT_TRUE(::GetConsoleScreenBufferInfo(buffer_.get(), &info));
     return info.dwCursorPosition;
   }
 
-  HANDLE buffer_ = INVALID_HANDLE_VALUE;
+  platform::ScopedHandle buffer_;
   HANDLE saved_out_ = nullptr;
   HANDLE saved_err_ = nullptr;
   UINT saved_code_page_ = 0;
@@ -73,7 +74,7 @@ TEST_F(Win32Console, ShowsCodePage437TextWhateverTheConsolesCodePage) {
   for (UINT code_page : {437u, 850u, 1252u, 65001u}) {
     if (!::SetConsoleOutputCP(code_page)) continue;
     COORD origin = {0, 0};
-    ::SetConsoleCursorPosition(buffer_, origin);
+    ::SetConsoleCursorPosition(buffer_.get(), origin);
     StandardStreams console;
     console.write(
         "\x99"
