@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -377,6 +378,31 @@ TEST_F(HostileTest, LeftoverOfAKilledRunGoesAndALiveRunsFileStays) {
   ::unlink((dir_ / fifo).c_str());
   ::rmdir((dir_ / directory).c_str());
   EXPECT_EQ(list_dir(dir_.path()), names_);
+}
+
+// The screens' folder renamed while a screen is written: the run finishes
+// that screen in the folder it opened, under its new name, and leaves no
+// temporary file there; the next screen's folder is then missing.
+TEST_F(HostileTest, AScreenFolderRenamedDuringTheWriteKeepsNoTemporaryFile) {
+  make_history_long();
+  std::filesystem::create_directory(dir_ / "screens");
+  box_.outbound_screen = dir_ / "screens/out.ans";
+  box_.inbound_screen = dir_ / "screens/in.ans";
+  box_.configure("", 32767, 32767);
+  const ProcessResult first = run_tool({"-c", box_.config});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string written = read_file(box_.outbound_screen);
+  const std::string line = kOpen + box_.outbound_screen + "\r\n";
+  ASSERT_NE(first.out.find(line), std::string::npos);
+
+  HeldRun run(box_, first.out.find(line) + line.size());
+  ASSERT_FALSE(run.temporary(dir_ / "screens", "out.ans").empty());
+  ASSERT_EQ(::rename((dir_ / "screens").c_str(), (dir_ / "moved").c_str()), 0);
+  ProcessResult result = run.release();
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_EQ(read_file(dir_ / "moved/out.ans"), written);
+  EXPECT_EQ(list_dir(dir_ / "moved"), (std::vector<std::string>{"in.ans", "out.ans"}));
+  EXPECT_FALSE(exists(dir_ / "screens"));
 }
 
 }  // namespace

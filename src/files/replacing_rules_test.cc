@@ -98,19 +98,19 @@ class ReplacingRules : public ::testing::Test {
  protected:
   bool replace(const std::string& path, const std::string& content,
                const std::vector<ProtectedFile>& kept = {}) {
-    ReplacingFile file(box.system());
+    ReplacingFile file(box_.system());
     if (!file.open(path, kept)) return false;
     file.write(content);
     return file.commit();
   }
-  Box box;
+  Box box_;
 };
 
 using Boxes = ::testing::Types<FakeBox, DiskBox>;
 TYPED_TEST_SUITE(ReplacingRules, Boxes);
 
 TYPED_TEST(ReplacingRules, AScreenIsMadeThenReplacedAndNothingElseStays) {
-  auto& box = this->box;
+  auto& box = this->box_;
   ASSERT_TRUE(this->replace(box.at("s.ans"), "eins"));
   EXPECT_EQ(box.content("s.ans"), "eins");
   ASSERT_TRUE(this->replace(box.at("s.ans"), "zwei"));
@@ -119,7 +119,7 @@ TYPED_TEST(ReplacingRules, AScreenIsMadeThenReplacedAndNothingElseStays) {
 }
 
 TYPED_TEST(ReplacingRules, RefusedPathsWriteNothing) {
-  auto& box = this->box;
+  auto& box = this->box_;
   box.file("plain", "x");
   box.folder("sub");
   box.folder("fd");
@@ -167,7 +167,7 @@ TYPED_TEST(ReplacingRules, RefusedPathsWriteNothing) {
 }
 
 TYPED_TEST(ReplacingRules, ALinkIsKeptAndWhatItLeadsToIsReplaced) {
-  auto& box = this->box;
+  auto& box = this->box_;
   box.folder("real");
   box.file("real/screen.ans", "alt");
   if (!box.link("link.ans", "real/screen.ans") || !box.link("link2.ans", "link.ans") ||
@@ -189,7 +189,7 @@ TYPED_TEST(ReplacingRules, ALinkIsKeptAndWhatItLeadsToIsReplaced) {
 // screen removes exactly the names the tool makes, nothing of a similar
 // name.
 TYPED_TEST(ReplacingRules, LeftoversGoByTheirExactForm) {
-  auto& box = this->box;
+  auto& box = this->box_;
   box.file("s.ans", "alt");
   std::vector<std::string> kept;
   for (const auto& [name, leftover, what] : testing::leftover_names("s.ans")) {
