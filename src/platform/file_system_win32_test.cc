@@ -678,7 +678,8 @@ TEST(ReplacingFileWin32, ScreenRemovedOrMadeWhileWriting) {
 // A run killed outright leaves its hidden temporary file. A later run of the
 // screen removes such files, but none a live run still writes, in another
 // process or in this one. Which names count as a leftover's is the table
-// leftover_names() in tests/support.cc, tried in files/replacing_file_test.cc.
+// leftover_names() in tests/support.cc, tried on both file systems in
+// files/replacing_rules_test.cc.
 TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
   TempDir dir;
   const std::string screen = dir / "s.ans";
