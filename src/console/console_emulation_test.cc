@@ -29,13 +29,17 @@ TEST(ConsoleEmulation, TurnsBytesAndClearSequencesIntoWindowCalls) {
   const Case cases[] = {
       {"nothing", "", {}},
       {"ASCII", "Fertig\r\n", {u"T:Fertig\r\n"}},
-      {"UTF-8", "\xC3\x96" "ffne: \xE2\x95\x94", {u"T:\u00D6ffne: \u2554"}},
+      {"UTF-8",
+       "\xC3\x96"
+       "ffne: \xE2\x95\x94",
+       {u"T:\u00D6ffne: \u2554"}},
       {"beyond the basic plane, as a surrogate pair", "\xF0\x9F\x98\x80", {u"T:\xD83D\xDE00"}},
-      {"code page 437, which is no UTF-8", "\x99" "ffne: \xC9\xCD\xBB",
+      {"code page 437, which is no UTF-8",
+       "\x99"
+       "ffne: \xC9\xCD\xBB",
        {u"T:\u00D6ffne: \u2554\u2550\u2557"}},
       // One byte that breaks UTF-8 makes all of it code page 437.
-      {"code page 437 beside a UTF-8 look-alike", "\xC3\x96 \x81",
-       {u"T:\u251C\u00FB \u00FC"}},
+      {"code page 437 beside a UTF-8 look-alike", "\xC3\x96 \x81", {u"T:\u251C\u00FB \u00FC"}},
       {"an overlong sequence", "\xC0\xAF", {u"T:\u2514\u00BB"}},
       {"an overlong sequence of three bytes", "\xE0\x80\xAF", {u"T:\u03B1\u00C7\u00BB"}},
       {"a lead byte without its continuation", "\xC3(", {u"T:\u251C("}},
@@ -48,8 +52,7 @@ TEST(ConsoleEmulation, TurnsBytesAndClearSequencesIntoWindowCalls) {
       {"another sequence is shown", "\x1b[0mx", {u"T:\x1b[", u"T:0mx"}},
       {"an escape at the end", "x\x1b[", {u"T:x", u"T:\x1b["}},
       {"an escape without a bracket", "\x1bx", {u"T:\x1bx"}},
-      {"a sequence cut short before the clear", "\x1b[2\x1b[2J",
-       {u"T:\x1b[", u"T:2", u"clear"}},
+      {"a sequence cut short before the clear", "\x1b[2\x1b[2J", {u"T:\x1b[", u"T:2", u"clear"}},
   };
   for (const Case& c : cases) {
     RecordingWindow window;

@@ -18,8 +18,7 @@ namespace {
 std::string join(const FileSystem& fs, const std::string& folder, std::string_view name,
                  char separator) {
   std::string joined = folder;
-  if (!joined.empty() && !fs.is_separator(joined.back()) && separator != '\0')
-    joined += separator;
+  if (!joined.empty() && !fs.is_separator(joined.back()) && separator != '\0') joined += separator;
   joined += name;
   return joined;
 }

@@ -239,9 +239,7 @@ bool is_device_folder(std::wstring_view root) {
   return end != std::wstring_view::npos && is_word(root.substr(4, end - 4), "pipe");
 }
 
-bool is_pipe_folder(std::wstring_view root) {
-  return root.size() > 4 && is_device_folder(root);
-}
+bool is_pipe_folder(std::wstring_view root) { return root.size() > 4 && is_device_folder(root); }
 
 // The name Windows stores for `name`: the blanks and dots that end it
 // dropped, as every Win32 call drops them, so that the temporary file, the
@@ -385,9 +383,9 @@ FileFailure status_of(HANDLE handle, FileStatus& status) {
   if (!::GetFileInformationByHandle(handle, &info)) return last_failure();
   status.identity = identity_of(info);
   status.attributes = info.dwFileAttributes;
-  status.kind = is_link(handle, info.dwFileAttributes)                ? FileKind::kLink
+  status.kind = is_link(handle, info.dwFileAttributes)               ? FileKind::kLink
                 : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
-                                                                      : FileKind::kRegular;
+                                                                     : FileKind::kRegular;
   status.owner_sid = owner_of(handle);
   return {};
 }
@@ -399,8 +397,8 @@ FileFailure open_directory(const std::wstring& path, bool follow, ScopedHandle& 
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   ScopedHandle opened;
   for (DWORD access : kFolderAccess) {
-    opened.reset(::CreateFileW(path.c_str(), access, kFolderShare, nullptr, OPEN_EXISTING, flags,
-                               nullptr));
+    opened.reset(
+        ::CreateFileW(path.c_str(), access, kFolderShare, nullptr, OPEN_EXISTING, flags, nullptr));
     if (opened || ::GetLastError() != ERROR_ACCESS_DENIED) break;
   }
   if (!opened) return last_failure();
@@ -476,7 +474,8 @@ std::wstring reparse_target(const unsigned char* data, std::size_t size) {
     return target;
   // An absolute target in the system's own form: "\??\C:\x",
   // "\??\UNC\server\share\x", "\??\Volume{...}\x".
-  if (target.compare(0, 4, L"\\??\\") != 0) return is_drive(std::wstring_view(target)) ? target : L"";
+  if (target.compare(0, 4, L"\\??\\") != 0)
+    return is_drive(std::wstring_view(target)) ? target : L"";
   const std::wstring_view rest = std::wstring_view(target).substr(4);
   if (rest.size() >= 4 && is_word(rest.substr(0, 3), "unc") && is_separator_of(rest[3]))
     target = L"\\\\" + std::wstring(rest.substr(4));
@@ -596,8 +595,8 @@ class Win32DirectFile final : public WritableFile {
 
   FileFailure write(std::string_view bytes) override {
     if (!handle_) return {Failure::kOther, {}};
-    if (!pipe_) return write_all(handle_.get(), bytes.data(), bytes.size()) ? FileFailure{}
-                                                                            : last_failure();
+    if (!pipe_)
+      return write_all(handle_.get(), bytes.data(), bytes.size()) ? FileFailure{} : last_failure();
     ScopedHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event) return last_failure();
     while (!bytes.empty()) {
@@ -780,10 +779,9 @@ class Win32Folder final : public Folder {
     const std::wstring path = path_of(name);
     std::wstring led_to;
     {
-      ScopedHandle link(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                      OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr));
+      ScopedHandle link(
+          ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
       if (!link) return last_failure();
       std::string data(kReparseBufferSize, '\0');
       DWORD got = 0;
@@ -833,8 +831,8 @@ class Win32Folder final : public Folder {
     if (status.kind != FileKind::kRegular && accept == ReadAccept::kRegularOnly)
       return {Failure::kNotRegularFile, {}};
     if (status.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      handle.reset(::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0,
-                                 nullptr));
+      handle.reset(
+          ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
       if (!handle) return last_failure();
     }
     std::int64_t size = -1;
@@ -887,10 +885,9 @@ class Win32Folder final : public Folder {
     // Shared for deleting alone. Another run clearing leftovers opens it
     // sharing nothing, which fails as long as this handle is open. Hidden
     // while it is written.
-    ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                      CREATE_NEW,
-                                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr));
+    ScopedHandle handle(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle) return last_failure();
     // The screen keeps how it is shown; its content is new, so it is due
     // for the next backup.
@@ -933,8 +930,7 @@ class Win32Folder final : public Folder {
     const DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     // The link itself, were a link put there since it was listed.
     ScopedHandle file(::CreateFileW(path_of(name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return;
     BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileType(file.get()) == FILE_TYPE_DISK &&
@@ -965,9 +961,7 @@ class Win32Folder final : public Folder {
   }
 
  private:
-  std::wstring path_of(std::string_view name) const {
-    return join(node_->path, wide_path(name));
-  }
+  std::wstring path_of(std::string_view name) const { return join(node_->path, wide_path(name)); }
 
   std::shared_ptr<const Node> node_;
 };

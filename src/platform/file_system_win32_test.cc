@@ -141,7 +141,10 @@ bool make_junction(const std::string& link, const std::string& target) {
   // lengths; the names, each ended by a NUL.
   std::vector<char> data(16 + names, '\0');
   const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
-  const USHORT header[6] = {static_cast<USHORT>(data.size() - 8), 0, 0, bytes(substitute),
+  const USHORT header[6] = {static_cast<USHORT>(data.size() - 8),
+                            0,
+                            0,
+                            bytes(substitute),
                             static_cast<USHORT>(bytes(substitute) + sizeof(wchar_t)),
                             bytes(print)};
   std::memcpy(data.data(), &tag, sizeof tag);
@@ -149,9 +152,9 @@ bool make_junction(const std::string& link, const std::string& target) {
   std::memcpy(data.data() + 16, substitute.data(), bytes(substitute));
   std::memcpy(data.data() + 16 + header[4], print.data(), bytes(print));
   DWORD ignored = 0;
-  const bool made = folder && ::DeviceIoControl(folder.get(), FSCTL_SET_REPARSE_POINT, data.data(),
-                                                static_cast<DWORD>(data.size()), nullptr, 0,
-                                                &ignored, nullptr);
+  const bool made =
+      folder && ::DeviceIoControl(folder.get(), FSCTL_SET_REPARSE_POINT, data.data(),
+                                  static_cast<DWORD>(data.size()), nullptr, 0, &ignored, nullptr);
   folder.reset();
   if (!made) ::RemoveDirectoryW(wide(link).c_str());
   return made;
@@ -226,8 +229,7 @@ TEST(Win32FileSystem, RootsAreDrivesSharesAndTheDeviceFolders) {
       {"1:\\s.ans", 0},
       {"", 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(system_file_system().root_length(c.path), c.root) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(system_file_system().root_length(c.path), c.root) << c.path;
 }
 
 TEST(Win32FileSystem, NamesAsWindowsStoresAndComparesThem) {
@@ -238,10 +240,11 @@ TEST(Win32FileSystem, NamesAsWindowsStoresAndComparesThem) {
   EXPECT_EQ(fs.name_as_created("."), ".");
   EXPECT_EQ(fs.name_as_created(".."), "..");
   EXPECT_TRUE(fs.same_name("OUT.ANS", "out.ans"));
-  EXPECT_TRUE(fs.same_name("\x9a"
-                           "bersicht",
-                           "\x81"
-                           "bersicht"));  // Ü and ü in the OEM code page
+  EXPECT_TRUE(
+      fs.same_name("\x9a"
+                   "bersicht",
+                   "\x81"
+                   "bersicht"));  // Ü and ü in the OEM code page
   EXPECT_FALSE(fs.same_name("out.ans", "out.an"));
   EXPECT_EQ(fs.name_limit(), 255u);
   EXPECT_TRUE(fs.is_separator('\\'));
@@ -345,7 +348,8 @@ TEST(Win32FileSystem, AnUnclassedFailureCarriesTheSystemsWords) {
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << words;
   EXPECT_NE(words.back(), '.') << words;
-  EXPECT_NE(words.find_first_not_of("0123456789"), std::string::npos) << words << ": a number alone";
+  EXPECT_NE(words.find_first_not_of("0123456789"), std::string::npos)
+      << words << ": a number alone";
 }
 
 // The names are those of the folder held, however often it is listed.
@@ -503,8 +507,9 @@ TEST(Win32FileSystem, LinksAndJunctionsAreSeenAsLinksAndLeadWhereTheyPoint) {
     std::unique_ptr<Folder> entered;
     EXPECT_TRUE(folder->open_folder(c.link, entered).failed()) << c.link << " was entered";
     // The run's own links are followed.
-    const std::string through =
-        std::string(c.link) == "file-link" ? dir / c.link : dir / (std::string(c.link) + "/screen.ans");
+    const std::string through = std::string(c.link) == "file-link"
+                                    ? dir / c.link
+                                    : dir / (std::string(c.link) + "/screen.ans");
     EXPECT_EQ(files::kind_at(system_file_system(), through), FileKind::kRegular) << c.link;
   }
 }
@@ -536,7 +541,8 @@ TEST(Win32FileSystem, AnotherAccountsLinkLeadsOnlyToItsOwnFiles) {
 }
 
 TEST(Win32FileSystem, APipeNobodyReadsFailsAndOneWhoseReaderStopsEndsTheWrite) {
-  const std::string name = "\\\\.\\pipe\\brivalto-stalled-" + std::to_string(::GetCurrentProcessId());
+  const std::string name =
+      "\\\\.\\pipe\\brivalto-stalled-" + std::to_string(::GetCurrentProcessId());
   {
     ReplacingFile file;
     EXPECT_FALSE(file.open(name, {}));
@@ -761,8 +767,8 @@ TEST(ReadableFileWin32, HistoryFileIsReadWhileTheMailerWritesIt) {
   TempDir dir;
   write_file(dir / "h.his", "0123456789");
   // The mailer keeps its file open for appending, sharing only reading.
-  ScopedHandle mailer(::CreateFileW(wide(dir / "h.his").c_str(), FILE_APPEND_DATA,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ScopedHandle mailer(::CreateFileW(wide(dir / "h.his").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(mailer.valid());
   ReadableFile file;
   EXPECT_TRUE(file.open(dir / "h.his", ReadableFile::Accept::kRegularOnly));
