@@ -89,8 +89,16 @@ grep -q 'Type: *DYN' <<<"$header" || fail "the executable is not position-indepe
 grep -q GNU_RELRO <<<"$segments" || fail "the executable has no RELRO segment"
 grep -qE 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "the executable does not bind at once"
 grep -q __stack_chk_fail <<<"$symbols" || fail "the executable has no stack protector"
-grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "the executable calls no fortified function"
-echo "== hardened: PIE, full RELRO, BIND_NOW, stack protector, fortified calls"
+# Fortified: every source is compiled with _FORTIFY_SOURCE. Which calls turn
+# into checked ones is the compiler's to decide: where it can prove a size
+# safe, as for every buffer the tool reads into now, none does, and lintian
+# then tells hardening-no-fortify-functions as information only.
+commands="$build/compile_commands.json"
+[ -f "$commands" ] || fail "the package build left no compile_commands.json to check"
+unfortified=$(grep '"command"' "$commands" | grep -v -- '-D_FORTIFY_SOURCE=2' || true)
+[ -z "$unfortified" ] || fail "sources compiled without _FORTIFY_SOURCE:
+$unfortified"
+echo "== hardened: PIE, full RELRO, BIND_NOW, stack protector, fortified sources"
 
 # Only what is shipped is built.
 for tool in brivalto-histgen brivalto-floor brivalto-bench brivalto_tests; do
