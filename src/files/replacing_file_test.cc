@@ -2,7 +2,7 @@
 // with each system's spellings: how a screen may be named, which paths are
 // refused, read-only screens, devices, pipes and the leftovers of killed
 // runs. What only one system has is in replacing_file_posix_test.cc and
-// platform_win32_test.cc.
+// platform/file_system_win32_test.cc.
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
