@@ -1,11 +1,15 @@
 // The POSIX file system's own verbs, below the portable logic.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "files/locate.h"
+#include "files/readable_file.h"
 #include "gtest/gtest.h"
 #include "platform/file_system.h"
 #include "support.h"
@@ -49,6 +53,32 @@ TEST(PosixFileSystem, StatusSeesLinksAndSocketsAsWhatTheyAre) {
   // A link is never entered as a folder.
   std::unique_ptr<Folder> entered;
   EXPECT_TRUE(folder->open_folder("link", entered).failed());
+}
+
+// A FIFO gives its bytes as its writer writes them: one read waits for all
+// that were asked, until the writer is done.
+TEST(PosixFileSystem, AFifoIsReadToItsWritersEndAcrossPieces) {
+  TempDir dir;
+  const std::string fifo = dir / "cfg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Opened for reading and writing, the writer's end never waits for a reader.
+  const int writer = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "erst", 4), 4);
+  files::ReadableFile file;
+  ASSERT_TRUE(file.open(fifo, ReadAccept::kAnyButDirectory));
+  std::thread later([&] {
+    for (const char* piece : {"dann", "ende"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      (void)!::write(writer, piece, 4);
+    }
+    ::close(writer);
+  });
+  char buffer[64];
+  const std::int64_t got = file.read(buffer, sizeof buffer);
+  later.join();
+  ASSERT_EQ(got, 12);
+  EXPECT_EQ(std::string(buffer, 12), "erstdannende");
 }
 
 }  // namespace
