@@ -371,19 +371,12 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
   FakeFolder(FakeFileSystem& fs, std::uint64_t index) : fs_(fs), index_(index) {}
 
   FileFailure status(std::string_view name, FileStatus& status) override {
-    status = {};
-    const Node* node = fs_.find(at(name));
-    if (node == nullptr) return {};
-    status.kind = node->link.empty() ? node->kind : FileKind::kLink;
-    status.identity = {1, node->index};
-    status.permissions = node->mode;
-    status.owner = node->owner;
-    return {};
+    return status_of(at(name), status);
   }
   FileFailure own_status(FileStatus& status) override {
     const std::string path = fs_.folder_path(index_);
     if (path.empty()) return {Failure::kNotFound, {}};
-    return FakeFolder(fs_, 0).status_of_path(path, status);
+    return status_of(path, status);
   }
   FileFailure open_folder(std::string_view name,
                           std::unique_ptr<platform::Folder>& folder) override {
@@ -469,7 +462,9 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
   std::intptr_t termination_handle() const override { return static_cast<std::intptr_t>(index_); }
   std::string termination_name(std::string_view name) const override { return std::string(name); }
 
-  FileFailure status_of_path(const std::string& path, FileStatus& status) {
+ private:
+  // What is at `path`, links not followed.
+  FileFailure status_of(const std::string& path, FileStatus& status) const {
     status = {};
     const Node* node = fs_.find(path);
     if (node == nullptr) return {};
@@ -480,7 +475,6 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
     return {};
   }
 
- private:
   std::string at(std::string_view name) const { return join(fs_.folder_path(index_), name); }
 
   FakeFileSystem& fs_;

@@ -15,6 +15,7 @@
 
 #include "platform/file_system.h"
 #include "platform/termination_posix.h"
+#include "platform/write_all_posix.h"
 
 namespace brivalto::platform {
 
@@ -76,19 +77,6 @@ FileFailure failed(int error) {
 // since it was looked at.
 FileFailure failed_open(int error) {
   return error == ELOOP ? FileFailure{Failure::kChanged, {}} : failed(error);
-}
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 FileKind kind_of(mode_t mode) {

@@ -32,6 +32,7 @@
 #include "platform/scoped_handle_win32.h"
 #include "platform/termination_win32.h"
 #include "platform/win32_text.h"
+#include "platform/write_all_win32.h"
 
 // A quota on the volume ran out; not every SDK names it.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED
@@ -56,8 +57,6 @@ const DWORD kFolderAccess[] = {
     FILE_READ_ATTRIBUTES | SYNCHRONIZE,
 };
 
-// One ReadFile or WriteFile moves at most this much.
-constexpr std::size_t kIoChunk = std::size_t{1} << 30;
 // A pipe is written in pieces this large; a reader that takes none of one
 // for kStallMilliseconds has stopped reading.
 constexpr DWORD kPipeChunk = 4096;
@@ -407,17 +406,6 @@ FileFailure open_directory(const std::wstring& path, bool follow, ScopedHandle& 
   if (!follow && is_link(opened.get(), info.dwFileAttributes)) return {Failure::kChanged, {}};
   folder = std::move(opened);
   return {};
-}
-
-bool write_all(HANDLE handle, const char* data, std::size_t size) {
-  while (size > 0) {
-    DWORD chunk = static_cast<DWORD>(std::min(size, kIoChunk));
-    DWORD written = 0;
-    if (!::WriteFile(handle, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    size -= written;
-  }
-  return true;
 }
 
 // Whether another program holds `path` so that it cannot be deleted, which

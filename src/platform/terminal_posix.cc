@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/terminal.h"
+#include "platform/write_all_posix.h"
 
 namespace brivalto::platform {
 
@@ -22,18 +23,6 @@ bool names_utf8(const char* name) {
     if (c != '-') lower += c;
   }
   return lower.find("utf8") != std::string::npos;
-}
-
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
 }
 
 }  // namespace

@@ -13,24 +13,11 @@
 
 #include "console/console_emulation.h"
 #include "platform/terminal.h"
+#include "platform/write_all_win32.h"
 
 namespace brivalto::platform {
 
 namespace {
-
-// One WriteFile moves at most this much.
-constexpr std::size_t kIoChunk = std::size_t{1} << 30;
-
-bool write_all(HANDLE handle, const char* data, std::size_t size) {
-  while (size > 0) {
-    DWORD chunk = static_cast<DWORD>(std::min(size, kIoChunk));
-    DWORD written = 0;
-    if (!::WriteFile(handle, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    size -= written;
-  }
-  return true;
-}
 
 // A console window: UTF-16 text, whatever its code page, and the screen
 // cleared with the console functions. What the tool's bytes and escape
