@@ -68,15 +68,21 @@ class Walk {
       folder = std::move(start);
       folder_path = spelled;
     }
+    // "." stays in the same folder: it is not a step, and a part named to
+    // the sysop is spelled without it. A path ending in one names a folder.
     std::vector<std::string_view> names;
+    bool ends_in_separator = path.size() > root && fs_.is_separator(path.back());
     for (std::size_t at = root; at < path.size();) {
       while (at < path.size() && fs_.is_separator(path[at])) ++at;
       std::size_t end = at;
       while (end < path.size() && !fs_.is_separator(path[end])) ++end;
-      if (end > at) names.push_back(path.substr(at, end - at));
+      const std::string_view name = path.substr(at, end - at);
+      if (name == ".")
+        ends_in_separator = ends_in_separator || end == path.size();
+      else if (!name.empty())
+        names.push_back(name);
       at = end;
     }
-    const bool ends_in_separator = path.size() > root && fs_.is_separator(path.back());
     if (names.empty())
       return at_folder(std::move(folder), std::move(folder_path), ends_in_separator, out);
 

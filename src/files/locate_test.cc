@@ -48,6 +48,26 @@ TEST(Locate, NamesThePartOfThePathAtFaultOnTheDisk) {
   EXPECT_EQ(missing.path, dir / "echt/out.ans");
 }
 
+TEST(Locate, ADotIsNoStepAndIsNotSpelled) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "echt");
+  Location where;
+  EXPECT_EQ(locate(platform::system_file_system(), dir / "./echt/./fehlt/out.ans", where),
+            (FileFailure{Failure::kNotFound, dir / "echt/fehlt"}));
+  ASSERT_FALSE(locate(platform::system_file_system(), dir / "echt/./out.ans", where).failed());
+  EXPECT_EQ(where.folder_path, dir / "echt");
+  EXPECT_EQ(where.path, dir / "echt/out.ans");
+  EXPECT_FALSE(where.names_folder);
+  // Ending in one, the path names the folder, as one ending in a separator.
+  ASSERT_FALSE(locate(platform::system_file_system(), dir / "echt/.", where).failed());
+  EXPECT_EQ(where.name, "echt");
+  EXPECT_TRUE(where.names_folder);
+  testing::InDirectory in(dir.path());
+  ASSERT_FALSE(locate(platform::system_file_system(), "./out.ans", where).failed());
+  EXPECT_EQ(where.folder_path, "");
+  EXPECT_EQ(where.path, "out.ans");
+}
+
 TEST(Locate, RelativePathsStayRelative) {
   TempDir dir;
   testing::InDirectory in(dir.path());
