@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# A race a hostile account can run against a root run: the screen is a link
-# into a folder of that account's, and the account keeps exchanging that
-# folder with a link to a root-only folder (renameat2 RENAME_EXCHANGE) while
-# the tool runs again and again. Fails when anything in the root-only folder
-# changes or a temporary file is left anywhere.
+# Races a hostile account can run against a root run while the tool runs
+# again and again (renameat2 RENAME_EXCHANGE in a loop), every other run
+# meeting each of them first:
+# - the outgoing screen is a link into a folder of that account's, and the
+#   account keeps exchanging that folder with a link to a root-only folder;
+# - the incoming screen lies behind root's own link in the account's folder,
+#   and the account keeps exchanging root's link with one of its own to the
+#   root-only folder, so that root's owner would lend the other its target.
+# Fails when anything in the root-only folder changes or a temporary file
+# is left anywhere.
 #
 # Usage: scripts/soak-folder-swap.sh BRIVALTO [RUNS] [SECONDS]
 # Needs root (the planted files are handed to nobody) and a C compiler.
@@ -19,7 +24,8 @@ cc=$(command -v cc || command -v gcc)
 work=$(mktemp -d)
 swapper=
 cleanup() {
-  [ -n "$swapper" ] && kill "$swapper" 2>/dev/null && wait "$swapper" 2>/dev/null || true
+  # shellcheck disable=SC2086 # the swappers' process ids
+  [ -n "$swapper" ] && kill $swapper 2>/dev/null && wait $swapper 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -55,28 +61,40 @@ chown -R 65534:65534 "$work/screens"
 # link to the root-only folder it swaps in for that folder.
 ln -s "$work/screens/d/x" "$work/screens/out.ans"
 ln -s "$work/secret" "$work/screens/e"
-chown -h 65534:65534 "$work/screens/out.ans" "$work/screens/e"
+mkdir "$work/screens/real"
+ln -s "$work/secret" "$work/screens/e2"
+chown -h 65534:65534 "$work/screens/out.ans" "$work/screens/e" "$work/screens/real" "$work/screens/e2"
+# Root's link, which a run follows wherever it leads.
+ln -s "$work/screens/real" "$work/screens/d2"
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cp "$repo/examples/outbound.his" "$repo/examples/inbound.his" "$work/fd/"
-printf 'pfad %s/fd/\r\nzeitraum 32767\r\nmaximal 50\r\noutbound %s/screens/out.ans\r\ninbound %s/screens/in.ans\r\nbbs Soak\r\n' \
-  "$work" "$work" "$work" >"$work/etc/brivalto.cfg"
+printf 'pfad %s/fd/\r\nzeitraum 32767\r\nmaximal 50\r\noutbound %s/screens/out.ans\r\ninbound %s/screens/d2/y\r\nbbs Soak\r\n' \
+  "$work" "$work" "$work" >"$work/etc/folder.cfg"
+printf 'pfad %s/fd/\r\nzeitraum 32767\r\nmaximal 50\r\noutbound %s/screens/d2/y\r\ninbound %s/screens/out.ans\r\nbbs Soak\r\n' \
+  "$work" "$work" "$work" >"$work/etc/link.cfg"
 before=$(cd "$work/secret" && ls -la --time-style=+ . && sha256sum keep)
 
 setpriv --reuid=65534 --regid=65534 --clear-groups "$work/swap" "$work/screens/d" "$work/screens/e" &
 swapper=$!
+setpriv --reuid=65534 --regid=65534 --clear-groups "$work/swap" "$work/screens/d2" "$work/screens/e2" &
+swapper="$swapper $!"
 
 end=$((SECONDS + seconds))
 done_runs=0
 written=0
 while [ "$done_runs" -lt "$runs" ] && [ "$SECONDS" -lt "$end" ]; do
-  if "$tool" -c "$work/etc/brivalto.cfg" >/dev/null 2>&1; then written=$((written + 1)); fi
+  config=$work/etc/folder.cfg
+  [ $((done_runs % 2)) = 1 ] && config=$work/etc/link.cfg
+  if "$tool" -c "$config" >/dev/null 2>&1; then written=$((written + 1)); fi
   done_runs=$((done_runs + 1))
 done
-if ! kill "$swapper" 2>/dev/null; then
-  echo "!! the swapping account stopped early" >&2
-  exit 1
-fi
-wait "$swapper" 2>/dev/null || true
+for pid in $swapper; do
+  if ! kill "$pid" 2>/dev/null; then
+    echo "!! the swapping account stopped early" >&2
+    exit 1
+  fi
+  wait "$pid" 2>/dev/null || true
+done
 swapper=
 
 after=$(cd "$work/secret" && ls -la --time-style=+ . && sha256sum keep)
@@ -91,5 +109,5 @@ if [ -n "$left" ]; then
   echo "!! temporary files were left: $left" >&2
   status=1
 fi
-echo "soak: $done_runs runs against the swapping folder, $written of them wrote both screens"
+echo "soak: $done_runs runs against the swapping folder and link, $written of them wrote both screens"
 exit $status

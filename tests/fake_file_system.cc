@@ -389,9 +389,13 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
     folder = std::make_unique<FakeFolder>(fs_, node->index);
     return {};
   }
-  FileFailure read_link(std::string_view name, std::string& target) override {
-    const Node* node = fs_.find(at(name));
-    if (node == nullptr || node->link.empty()) return {Failure::kOther, {}};
+  FileFailure read_link(std::string_view name, FileStatus& link, std::string& target) override {
+    fs_.run_actions(Step::kReadLink);
+    const std::string path = at(name);
+    const Node* node = fs_.find(path);
+    if (node == nullptr) return {Failure::kNotFound, {}};
+    if (node->link.empty()) return {Failure::kChanged, {}};
+    if (FileFailure f = status_of(path, link); f.failed()) return f;
     target = node->link;
     return {};
   }

@@ -24,9 +24,19 @@ class FakeFileSystem final : public platform::FileSystem {
   using Failure = platform::Failure;
   using FileKind = platform::FileKind;
 
-  // kOpenFolder and kOpenRead are the openings of a folder and of a file
-  // for reading, for before() only.
-  enum class Step { kCreate, kWrite, kSync, kReplace, kClose, kRead, kOpenFolder, kOpenRead };
+  // kOpenFolder, kOpenRead and kReadLink are the openings of a folder, of
+  // a file for reading and of a link to read it, for before() only.
+  enum class Step {
+    kCreate,
+    kWrite,
+    kSync,
+    kReplace,
+    kClose,
+    kRead,
+    kOpenFolder,
+    kOpenRead,
+    kReadLink
+  };
 
   FakeFileSystem();
   ~FakeFileSystem() override;
@@ -164,7 +174,7 @@ class FakeFileSystem final : public platform::FileSystem {
   // Hashed: a sorted map's lookups compare whole paths several times over,
   // and under the fuzzer every comparison is traced.
   std::unordered_map<std::string, Node> nodes_;
-  static constexpr std::size_t kSteps = static_cast<std::size_t>(Step::kOpenRead) + 1;
+  static constexpr std::size_t kSteps = static_cast<std::size_t>(Step::kReadLink) + 1;
   std::map<int, Failure> faults_[kSteps];
   int calls_[kSteps] = {};
   struct PathFault {

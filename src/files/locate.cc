@@ -95,8 +95,7 @@ class Walk {
 
       if (status.kind == FileKind::kLink) {
         Location led;
-        if (FileFailure f = follow(folder, folder_path, name, spelled, status, led); f.failed())
-          return f;
+        if (FileFailure f = follow(folder, folder_path, name, spelled, led); f.failed()) return f;
         if (last) {
           out = std::move(led);
           out.names_folder = out.names_folder || ends_in_separator;
@@ -156,14 +155,16 @@ class Walk {
     return {};
   }
 
-  // Follows the link `name` of `folder`, spelled `spelled`, whose status is
-  // `link`, to where it leads, if its owner may lead there.
+  // Follows the link `name` of `folder`, spelled `spelled`, to where it
+  // leads, if its owner may lead there. The owner is the one read with the
+  // target, not the one seen before: a link swapped in between is judged
+  // as itself.
   FileFailure follow(const std::shared_ptr<Folder>& folder, const std::string& folder_path,
-                     std::string_view name, const std::string& spelled, const FileStatus& link,
-                     Location& led) {
+                     std::string_view name, const std::string& spelled, Location& led) {
     if (++links_ > kMaxLinks) return {Failure::kLinkLoop, {}};
+    FileStatus link;
     std::string target;
-    if (FileFailure f = folder->read_link(name, target); f.failed()) return f;
+    if (FileFailure f = folder->read_link(name, link, target); f.failed()) return f;
     if (target.empty()) return {Failure::kNotFound, {}};
     if (FileFailure f = run(folder, folder_path, target, led); f.failed()) return f;
     // What a new file there would belong to is its folder's owner's.

@@ -185,6 +185,29 @@ TEST_F(LocateLinks, AFolderSwappedAfterItWasLookedAtIsNotEntered) {
   EXPECT_EQ(status.kind, FileKind::kMissing);
 }
 
+// A link exchanged for another between its look and its reading lends the
+// other nothing: the owner judged is the one of the link read.
+TEST_F(LocateLinks, ALinkSwappedAfterItWasLookedAtIsJudgedAsItself) {
+  link("/box/d", "/box/real", 0);
+  link("/box/planted", "/secret", 2000);
+  fs.before(FakeFileSystem::Step::kReadLink, 1, [&] {
+    fs.move("/box/d", "/box/was");
+    fs.move("/box/planted", "/box/d");
+  });
+  Location where;
+  FileFailure failure = locate(fs, "/box/d/key", where);
+  EXPECT_EQ(failure.why, Failure::kLinkRefused);
+  EXPECT_EQ(failure.target, "/secret");
+  // An entry that is no link any more when it is read is a change.
+  fs.add_directory("/box/e");
+  link("/box/f", "/box/real", 0);
+  fs.before(FakeFileSystem::Step::kReadLink, 2, [&] {
+    fs.move("/box/f", "/box/f-was");
+    fs.move("/box/e", "/box/f");
+  });
+  EXPECT_EQ(locate(fs, "/box/f/out.ans", where).why, Failure::kChanged);
+}
+
 // Another folder or file put in the place of the one looked at, between
 // the look and the opening, is not taken for it.
 TEST_F(LocateLinks, AFolderOrFileReplacedBetweenLookAndOpenIsRefused) {

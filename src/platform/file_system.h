@@ -156,8 +156,11 @@ class Folder {
   virtual FileFailure own_status(FileStatus& status) = 0;
   // The folder `name`, which must be one: a link put there fails.
   virtual FileFailure open_folder(std::string_view name, std::unique_ptr<Folder>& folder) = 0;
-  // Where the link `name` points, as written in it.
-  virtual FileFailure read_link(std::string_view name, std::string& target) = 0;
+  // Where the link `name` points, as written in it, and the link's own
+  // status, both read from one opened link: a link exchanged for another
+  // between two looks cannot lend the other its owner. kChanged when `name`
+  // is no link any more.
+  virtual FileFailure read_link(std::string_view name, FileStatus& link, std::string& target) = 0;
   // Opens the file `name` for reading; a pipe named where a regular file is
   // wanted never blocks.
   virtual FileFailure open_read(std::string_view name, ReadAccept accept,

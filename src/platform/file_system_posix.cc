@@ -297,12 +297,27 @@ class PosixFolder final : public Folder {
     return {};
   }
 
-  FileFailure read_link(std::string_view name, std::string& target) override {
+  FileFailure read_link(std::string_view name, FileStatus& link, std::string& target) override {
     const std::string n(name);
+    // The link itself, opened: its owner and its target are read from the
+    // one inode, whatever is renamed over its name meanwhile.
+    const int fd = ::openat(fd_, n.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? FileFailure{Failure::kChanged, {}} : failed(errno);
+    struct stat st;
     char buffer[PATH_MAX];
-    ssize_t got = ::readlinkat(fd_, n.c_str(), buffer, sizeof buffer);
-    if (got < 0) return failed(errno);
-    if (static_cast<std::size_t>(got) >= sizeof buffer) return {Failure::kNameTooLong, {}};
+    ssize_t got = -1;
+    FileFailure failure;
+    if (::fstat(fd, &st) != 0)
+      failure = failed(errno);
+    else if (!S_ISLNK(st.st_mode))
+      failure.why = Failure::kChanged;
+    else if ((got = ::readlinkat(fd, "", buffer, sizeof buffer)) < 0)
+      failure = failed(errno);
+    else if (static_cast<std::size_t>(got) >= sizeof buffer)
+      failure.why = Failure::kNameTooLong;
+    ::close(fd);
+    if (failure.failed()) return failure;
+    link = status_of(st);
     target.assign(buffer, static_cast<std::size_t>(got));
     return {};
   }

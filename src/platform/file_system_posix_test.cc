@@ -1,9 +1,11 @@
 // The POSIX file system's own verbs, below the portable logic.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,13 +31,42 @@ std::shared_ptr<Folder> open_folder(const std::string& path) {
 
 TEST(PosixFileSystem, AnUnclassedFailureCarriesTheSystemsWords) {
   TempDir dir;
-  testing::write_file(dir / "plain", "x");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   std::shared_ptr<Folder> folder = open_folder(dir.path());
-  std::string target;
-  // Reading a link that is none: EINVAL, which no class fits.
-  FileFailure failure = folder->read_link("plain", target);
+  FileStatus status;
+  ASSERT_FALSE(folder->status("fifo", status).failed());
+  const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::unique_ptr<WritableFile> file;
+  ASSERT_FALSE(folder->open_direct("fifo", status, file).failed());
+  ::close(reader);
+  // Writing to a pipe whose reader has gone: EPIPE, which no class fits.
+  void (*was)(int) = ::signal(SIGPIPE, SIG_IGN);
+  FileFailure failure = file->write("weg");
+  ::signal(SIGPIPE, was);
   EXPECT_EQ(failure.why, Failure::kOther);
-  EXPECT_FALSE(failure.system_text.empty());
+  EXPECT_EQ(failure.system_text, std::strerror(EPIPE));
+  file->close();
+}
+
+// A link's owner and target come from the link opened once; a name that
+// is no link any more is a change, not a link to follow.
+TEST(PosixFileSystem, ALinkIsReadWithItsOwnStatus) {
+  TempDir dir;
+  testing::write_file(dir / "plain", "x");
+  ASSERT_EQ(::symlink("plain", (dir / "link").c_str()), 0);
+  std::shared_ptr<Folder> folder = open_folder(dir.path());
+  FileStatus link;
+  std::string target;
+  ASSERT_FALSE(folder->read_link("link", link, target).failed());
+  EXPECT_EQ(target, "plain");
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
+  EXPECT_EQ(link.kind, FileKind::kLink);
+  EXPECT_EQ(link.owner, st.st_uid);
+  EXPECT_EQ(link.identity.index, static_cast<std::uint64_t>(st.st_ino));
+  EXPECT_EQ(folder->read_link("plain", link, target).why, Failure::kChanged);
+  EXPECT_EQ(folder->read_link("gone", link, target).why, Failure::kChanged);
 }
 
 TEST(PosixFileSystem, StatusSeesLinksAndSocketsAsWhatTheyAre) {

@@ -762,22 +762,32 @@ class Win32Folder final : public Folder {
     return {};
   }
 
-  FileFailure read_link(std::string_view name, std::string& target) override {
+  FileFailure read_link(std::string_view name, FileStatus& link_status,
+                        std::string& target) override {
     if (node_->devices) return {Failure::kNotFound, {}};
     const std::wstring path = path_of(name);
+    // The link is held without delete sharing while it is read, so that no
+    // other link can be renamed into its place: its owner, its data and,
+    // below, where the system takes it all belong to this one link.
+    ScopedHandle link;
+    for (DWORD access : {DWORD{FILE_READ_ATTRIBUTES | READ_CONTROL}, DWORD{FILE_READ_ATTRIBUTES}}) {
+      link.reset(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (link || ::GetLastError() != ERROR_ACCESS_DENIED) break;
+    }
+    if (!link) return last_failure();
+    if (FileFailure f = status_of(link.get(), link_status); f.failed()) return f;
+    if (link_status.kind != FileKind::kLink) return {Failure::kChanged, {}};
     std::wstring led_to;
     {
-      ScopedHandle link(
-          ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-      if (!link) return last_failure();
       std::string data(kReparseBufferSize, '\0');
       DWORD got = 0;
       if (::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
                             kReparseBufferSize, &got, nullptr))
         led_to = reparse_target(reinterpret_cast<const unsigned char*>(data.data()), got);
       else if (::GetLastError() == ERROR_NOT_A_REPARSE_POINT)
-        return last_failure();
+        return {Failure::kChanged, {}};
     }
     if (led_to.empty()) {
       // Where the system takes it, for a link whose data cannot be read or

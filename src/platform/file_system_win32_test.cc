@@ -321,15 +321,6 @@ TEST(Win32FileSystem, OnlyDevicesArePassedToBeWrittenDirectly) {
 }
 
 TEST(Win32FileSystem, AnUnclassedFailureCarriesTheSystemsWords) {
-  TempDir dir;
-  write_file(dir / "plain", "x");
-  std::shared_ptr<Folder> folder = folder_at(dir.path());
-  ASSERT_TRUE(folder);
-  std::string target;
-  // Reading a link that is none: "not a reparse point", which no class fits.
-  FileFailure failure = folder->read_link("plain", target);
-  EXPECT_EQ(failure.why, Failure::kOther);
-  EXPECT_FALSE(failure.system_text.empty());
   // A pipe whose reader has gone: the system's words, without the line end
   // and full stop they come with.
   const std::string name = "\\\\.\\pipe\\brivalto-gone-" + std::to_string(::GetCurrentProcessId());
@@ -502,8 +493,13 @@ TEST(Win32FileSystem, LinksAndJunctionsAreSeenAsLinksAndLeadWhereTheyPoint) {
     EXPECT_EQ(status.kind, FileKind::kLink) << c.link;
     EXPECT_FALSE(status.owner_sid.empty()) << c.link;
     std::string target;
-    ASSERT_FALSE(folder->read_link(c.link, target).failed()) << c.link;
+    FileStatus link;
+    ASSERT_FALSE(folder->read_link(c.link, link, target).failed()) << c.link;
     EXPECT_EQ(target, c.target) << c.link;
+    // The owner read with the target is the link's own.
+    EXPECT_EQ(link.kind, FileKind::kLink) << c.link;
+    EXPECT_EQ(link.owner_sid, status.owner_sid) << c.link;
+    EXPECT_TRUE(link.identity == status.identity) << c.link;
     std::unique_ptr<Folder> entered;
     EXPECT_TRUE(folder->open_folder(c.link, entered).failed()) << c.link << " was entered";
     // The run's own links are followed.
