@@ -42,7 +42,11 @@ FileFailure at_part(Failure why, std::string part) {
 // place since then is not entered.
 FileFailure enter(Folder& folder, std::string_view name, const FileStatus& seen,
                   std::unique_ptr<Folder>& next) {
-  if (FileFailure f = folder.open_folder(name, next); f.failed()) return f;
+  if (FileFailure f = folder.open_folder(name, next); f.failed()) {
+    // Seen as a folder a moment ago.
+    if (f.why == Failure::kNotADirectory || f.why == Failure::kNotFound) f.why = Failure::kChanged;
+    return f;
+  }
   FileStatus opened;
   if (FileFailure f = next->own_status(opened); f.failed()) return f;
   if (!(opened.identity == seen.identity)) return {Failure::kChanged, {}};

@@ -229,5 +229,21 @@ TEST_F(LocateLinks, AFolderOrFileReplacedBetweenLookAndOpenIsRefused) {
   EXPECT_TRUE(file.open("/box/old/out.ans", ReadableFile::Accept::kRegularOnly));
 }
 
+// A folder that is a file, or gone, when it is opened was changed since it
+// was looked at; its path holds no file where a folder should be.
+TEST_F(LocateLinks, AFolderMadeAFileOrGoneBeforeItsOpeningIsAChange) {
+  // The second folder opened is "real", after "box"; the fourth too.
+  fs.before(FakeFileSystem::Step::kOpenFolder, 2, [&] {
+    fs.move("/box/real", "/box/old");
+    fs.add_file("/box/real", "x");
+  });
+  Location where;
+  EXPECT_EQ(locate(fs, "/box/real/out.ans", where).why, Failure::kChanged);
+  fs.remove("/box/real");
+  fs.move("/box/old", "/box/real");
+  fs.before(FakeFileSystem::Step::kOpenFolder, 4, [&] { fs.move("/box/real", "/box/old"); });
+  EXPECT_EQ(locate(fs, "/box/real/out.ans", where).why, Failure::kChanged);
+}
+
 }  // namespace
 }  // namespace brivalto::files
