@@ -33,18 +33,23 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
         platform::FileSystem& fs) {
   Settings settings;
   CommandLine command_line = interpret_command_line(arguments);
+  // `brivalto good.cfg` is a -c forgotten, whatever its second character
+  // made of it.
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       show_help(console);
+      hint_parameter_is_file(console, arguments.front(), fs);
       return kExitSuccess;
     case CommandLine::Action::kVersion:
       show_version(console);
+      hint_parameter_is_file(console, arguments.front(), fs);
       return kExitSuccess;
     case CommandLine::Action::kDashCWithoutFile:
       console.write(text::kDashCWithoutFile);
       write_reason(console, arguments.size() < 2 ? std::string(text::kReasonDashCNoFile)
                                                  : std::string(text::kReasonDashCManyFiles) +
                                                        std::to_string(arguments.size() - 1));
+      hint_parameter_is_file(console, arguments.front(), fs);
       return kExitCommandLine;
     case CommandLine::Action::kUnknownParameter:
       write_joined(console, {text::kUnknownParameter, arguments.front(), text::kLineEnd});
@@ -52,7 +57,6 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
       // --help and --version are what users of other tools try first.
       write_reason(console, arguments.front().starts_with("--") ? text::kReasonLongOption
                                                                 : text::kReasonUnknownParameter);
-      // `brivalto good.cfg` is a -c forgotten.
       hint_parameter_is_file(console, arguments.front(), fs);
       return kExitCommandLine;
     case CommandLine::Action::kRun:

@@ -123,6 +123,43 @@ TEST(Run, CommandLineErrors) {
   }
 }
 
+// A configuration file named without -c is taken by its second character
+// like any first argument; standard error then gives the line that reads
+// it, quoted where a shell would split it. Standard output and the status
+// stay those of the character.
+TEST(Run, AFileNamedWithoutDashCGetsTheLineThatReadsIt) {
+  testing::TempDir dir;
+  testing::InDirectory in(dir.path());
+#ifdef _WIN32
+  const std::string spaced = "\"my box.cfg\"", quote = "\"it's.cfg\"";
+#else
+  const std::string spaced = "'my box.cfg'", quote = "'it'\\''s.cfg'";
+#endif
+  struct Case {
+    std::string name, typed;
+    int status;
+  };
+  const Case cases[] = {
+      {"good.cfg", "good.cfg", 2},  // unknown
+      {"xh.cfg", "xh.cfg", 0},      // help
+      {"av.cfg", "av.cfg", 0},      // version
+      {"ac.cfg", "ac.cfg", 2},      // -c without a file
+      {"my box.cfg", spaced, 2},
+      {"it's.cfg", quote, 2},
+  };
+  for (const Case& c : cases) {
+    const Outcome without = run_with({c.name});
+    testing::write_file(c.name, "pfad /\r\n");
+    const Outcome with = run_with({c.name});
+    EXPECT_EQ(with.status, c.status) << c.name;
+    EXPECT_EQ(without.status, c.status) << c.name;
+    EXPECT_EQ(with.console, without.console) << c.name;
+    EXPECT_EQ(with.errors, without.errors + "   Hinweis: Es gibt die Datei " + c.name +
+                               ", lesen mit: brivalto -c " + c.typed + "\r\n")
+        << c.name;
+  }
+}
+
 // An empty name after -c is a name not given, not a file not found; the
 // console text stays that of a file that cannot be opened.
 TEST(Run, EmptyConfigurationName) {

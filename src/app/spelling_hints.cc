@@ -27,6 +27,23 @@ bool missing(platform::FileSystem& fs, const std::string& path) {
   return files::kind_at(fs, path) == platform::FileKind::kMissing;
 }
 
+// `name` as it is typed after -c: quoted where the shell would split or
+// expand it, in the quotes of the system's own command line.
+std::string as_argument(const platform::FileSystem& fs, std::string_view name) {
+  const bool windows = fs.is_separator('\\');
+  const bool plain =
+      !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("._-/+=:,@%").find(c) != std::string_view::npos ||
+               (windows && c == '\\');
+      });
+  if (plain) return std::string(name);
+  if (windows) return '"' + std::string(name) + '"';
+  std::string quoted = "'";
+  for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 void hint(Console& console, std::string_view words, std::string_view rest = {},
           std::string_view more = {}, std::string_view end = {}) {
   std::string line(text::kHintPlain);
@@ -54,13 +71,15 @@ void hint_default_configuration(Console& console, platform::FileSystem& fs) {
     if (upper(other) == kDefaultConfigFile) others.push_back(other);
   std::sort(others.begin(), others.end());
   for (const std::string& name : others)
-    hint(console, text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand, name);
+    hint(console, text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand,
+         as_argument(fs, name));
 }
 
 void hint_parameter_is_file(Console& console, const std::string& argument,
                             platform::FileSystem& fs) {
   if (argument.empty() || files::kind_at(fs, argument) != platform::FileKind::kRegular) return;
-  hint(console, text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand, argument);
+  hint(console, text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand,
+       as_argument(fs, argument));
 }
 
 void hint_history_spelling(Console& console, const Settings& settings, platform::FileSystem& fs) {

@@ -18,8 +18,9 @@ namespace brivalto {
 // the -c line that reads it.
 void hint_default_configuration(Console& console, platform::FileSystem& fs);
 
-// After an unknown first argument: when it names a file, the -c line that
-// reads it as the configuration.
+// After a first argument other than -c FILE: when it names a file, the -c
+// line that reads it as the configuration. Only its second character
+// decided, so "/home/bbs/brivalto.cfg" showed the help.
 void hint_parameter_is_file(Console& console, const std::string& argument,
                             platform::FileSystem& fs);
 
