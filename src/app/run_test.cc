@@ -130,23 +130,26 @@ TEST(Run, CommandLineErrors) {
 TEST(Run, AFileNamedWithoutDashCGetsTheLineThatReadsIt) {
   testing::TempDir dir;
   testing::InDirectory in(dir.path());
-#ifdef _WIN32
-  const std::string spaced = "\"my box.cfg\"", quote = "\"it's.cfg\"";
-#else
-  const std::string spaced = "'my box.cfg'", quote = "'it'\\''s.cfg'";
-#endif
   struct Case {
     std::string name, typed;
     int status;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"good.cfg", "good.cfg", 2},  // unknown
       {"xh.cfg", "xh.cfg", 0},      // help
       {"av.cfg", "av.cfg", 0},      // version
       {"ac.cfg", "ac.cfg", 2},      // -c without a file
-      {"my box.cfg", spaced, 2},
-      {"it's.cfg", quote, 2},
+      {"Zaz_AZ09-+=,@%.cfg", "Zaz_AZ09-+=,@%.cfg", 2},
   };
+#ifdef _WIN32
+  cases.push_back({"my box.cfg", "\"my box.cfg\"", 2});
+  cases.push_back({"it's.cfg", "\"it's.cfg\"", 2});
+#else
+  cases.push_back({"my box.cfg", "'my box.cfg'", 2});
+  cases.push_back({"it's.cfg", "'it'\\''s.cfg'", 2});
+  // A backslash is a separator on Windows only.
+  cases.push_back({"a\\b.cfg", "'a\\b.cfg'", 2});
+#endif
   for (const Case& c : cases) {
     const Outcome without = run_with({c.name});
     testing::write_file(c.name, "pfad /\r\n");

@@ -31,12 +31,11 @@ bool missing(platform::FileSystem& fs, const std::string& path) {
 // expand it, in the quotes of the system's own command line.
 std::string as_argument(const platform::FileSystem& fs, std::string_view name) {
   const bool windows = fs.is_separator('\\');
-  const bool plain =
-      !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("._-/+=:,@%").find(c) != std::string_view::npos ||
-               (windows && c == '\\');
-      });
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("._-/+=:,@%").find(c) != std::string_view::npos ||
+           (windows && c == '\\');
+  });
   if (plain) return std::string(name);
   if (windows) return '"' + std::string(name) + '"';
   std::string quoted = "'";
