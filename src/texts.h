@@ -147,6 +147,8 @@ inline constexpr std::string_view kReasonLinkRefused =
 inline constexpr std::string_view kReasonLinkRefusedTo = " -> ";
 inline constexpr std::string_view kReasonLinkRefusedOwner = " (Link: ";
 inline constexpr std::string_view kReasonLinkRefusedTargetOwner = ", Ziel: ";
+inline constexpr std::string_view kReasonLinkRefusedFolderOwner =
+    ", Ziel noch nicht da, sein Verzeichnis: ";
 inline constexpr std::string_view kReasonLinkRefusedEnd = ")";
 // Command line.
 inline constexpr std::string_view kReasonDashCNoFile = "Nach -c fehlt der Dateiname";

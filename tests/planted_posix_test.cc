@@ -191,6 +191,14 @@ TEST_F(Planted, ARefusedLinkNamesItsTargetAndBothOwners) {
   EXPECT_NE(result.err.find(out + " -> " + secret + "/key"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("(Link: nobody (65534), Ziel: root (0))"), std::string::npos)
       << result.err;
+  ASSERT_EQ(::unlink(out.c_str()), 0);
+  plant_link(secret + "/neu", out);
+  result = run();
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(result.err.find("(Link: nobody (65534), Ziel noch nicht da, sein Verzeichnis: root "
+                            "(0))"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST_F(Planted, LinksOfRootOfTheRunAndWithinOneAccountAreFollowed) {

@@ -63,7 +63,8 @@ std::string failure_text(const platform::FileFailure& failure) {
       words += failure.target;
       words += text::kReasonLinkRefusedOwner;
       words += failure.link_owner;
-      words += text::kReasonLinkRefusedTargetOwner;
+      words += failure.target_missing ? text::kReasonLinkRefusedFolderOwner
+                                      : text::kReasonLinkRefusedTargetOwner;
       words += failure.target_owner;
       words += text::kReasonLinkRefusedEnd;
       return words;

@@ -104,6 +104,11 @@ TEST(FailureText, ARefusedLinkNamesTheLinkItsTargetAndBothOwners) {
             "Einem symbolischen Link wird nicht gefolgt, er geh\x94"
             "rt weder root noch diesem Konto noch dem Besitzer seines Ziels: /srv/bbs/out.ans -> "
             "/root/geheim (Link: bbs (1000), Ziel: root (0))");
+  // Where nothing is there yet, the owner is that of the folder it would
+  // be made in.
+  failure.target_missing = true;
+  EXPECT_EQ(failure_text(failure).substr(failure_text(failure).find(" (Link")),
+            " (Link: bbs (1000), Ziel noch nicht da, sein Verzeichnis: root (0))");
 }
 
 TEST(FailureText, ReasonIsOneLineOnStandardErrorOnly) {

@@ -180,6 +180,7 @@ class Walk {
     refused.target = std::move(target);
     refused.link_owner = fs_.owner_name(link);
     refused.target_owner = fs_.owner_name(reached);
+    refused.target_missing = led.status.kind == FileKind::kMissing;
     return refused;
   }
 

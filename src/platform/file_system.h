@@ -63,6 +63,8 @@ struct FileFailure {
   std::string target;
   std::string link_owner;
   std::string target_owner;
+  // The link's target is not there yet: target_owner is its folder's.
+  bool target_missing = false;
   std::string system_text;
 
   bool failed() const { return why != Failure::kNone; }
