@@ -371,6 +371,7 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
   FakeFolder(FakeFileSystem& fs, std::uint64_t index) : fs_(fs), index_(index) {}
 
   FileFailure status(std::string_view name, FileStatus& status) override {
+    fs_.run_actions(Step::kStatus);
     return status_of(at(name), status);
   }
   FileFailure own_status(FileStatus& status) override {

@@ -24,8 +24,9 @@ class FakeFileSystem final : public platform::FileSystem {
   using Failure = platform::Failure;
   using FileKind = platform::FileKind;
 
-  // kOpenFolder, kOpenRead and kReadLink are the openings of a folder, of
-  // a file for reading and of a link to read it, for before() only.
+  // kOpenFolder, kOpenRead, kReadLink and kStatus are the openings of a
+  // folder, of a file for reading and of a link to read it, and the look at
+  // a name in a folder, for before() only.
   enum class Step {
     kCreate,
     kWrite,
@@ -35,7 +36,8 @@ class FakeFileSystem final : public platform::FileSystem {
     kRead,
     kOpenFolder,
     kOpenRead,
-    kReadLink
+    kReadLink,
+    kStatus
   };
 
   FakeFileSystem();
@@ -174,7 +176,7 @@ class FakeFileSystem final : public platform::FileSystem {
   // Hashed: a sorted map's lookups compare whole paths several times over,
   // and under the fuzzer every comparison is traced.
   std::unordered_map<std::string, Node> nodes_;
-  static constexpr std::size_t kSteps = static_cast<std::size_t>(Step::kReadLink) + 1;
+  static constexpr std::size_t kSteps = static_cast<std::size_t>(Step::kStatus) + 1;
   std::map<int, Failure> faults_[kSteps];
   int calls_[kSteps] = {};
   struct PathFault {

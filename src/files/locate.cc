@@ -57,20 +57,19 @@ class Walk {
  public:
   explicit Walk(FileSystem& fs) : fs_(fs) {}
 
-  // Walks `path` from `folder`, spelled `folder_path`, or from the path's
-  // own root.
-  FileFailure run(std::shared_ptr<Folder> folder, std::string folder_path, std::string_view path,
-                  Location& out) {
+  // Walks `path` from the folder the walk is in, or from the path's own
+  // root.
+  FileFailure run(std::string_view path, Location& out) {
     const std::size_t root = fs_.root_length(path);
-    if (root > 0 || !folder) {
+    if (root > 0 || trail_.empty()) {
       std::unique_ptr<Folder> start;
       const std::string spelled(path.substr(0, root));
       if (FileFailure f = fs_.open_root(spelled, start); f.failed()) {
         if (f.why == Failure::kNotFound && f.part.empty()) f.part = spelled;
         return f;
       }
-      folder = std::move(start);
-      folder_path = spelled;
+      trail_.clear();
+      trail_.push_back({std::move(start), spelled});
     }
     // "." stays in the same folder: it is not a step, and a part named to
     // the sysop is spelled without it. A path ending in one names a folder.
@@ -87,90 +86,102 @@ class Walk {
         names.push_back(name);
       at = end;
     }
-    if (names.empty())
-      return at_folder(std::move(folder), std::move(folder_path), ends_in_separator, out);
+    if (names.empty()) return at_folder(ends_in_separator, out);
 
     for (std::size_t k = 0; k < names.size(); ++k) {
       const std::string_view name = names[k];
       const bool last = k + 1 == names.size();
-      std::string spelled = join(fs_, folder_path, name, separator_before(fs_, path, name));
+      // ".." goes back to the folder the walk came from, held open: not to
+      // wherever another account has moved the folder it is in meanwhile.
+      if (name == ".." && trail_.size() > 1) {
+        trail_.pop_back();
+        if (last) return at_folder(true, out);
+        continue;
+      }
+      Place& here = trail_.back();
+      std::string spelled = join(fs_, here.path, name, separator_before(fs_, path, name));
       FileStatus status;
-      if (FileFailure f = folder->status(name, status); f.failed()) return f;
+      if (FileFailure f = here.folder->status(name, status); f.failed()) return f;
 
       if (status.kind == FileKind::kLink) {
         Location led;
-        if (FileFailure f = follow(folder, folder_path, name, spelled, led); f.failed()) return f;
+        if (FileFailure f = follow(name, spelled, led); f.failed()) return f;
         if (last) {
           out = std::move(led);
           out.names_folder = out.names_folder || ends_in_separator;
           return {};
         }
-        if (led.name.empty()) {
-          folder = std::move(led.folder);
-          folder_path = std::move(led.path);
-          continue;
-        }
-        status = led.status;
-        folder = std::move(led.folder);
-        spelled = std::move(led.path);
-        if (FileFailure f = step_in(folder, led.name, status, spelled); f.failed()) return f;
-        folder_path = std::move(spelled);
+        // The walk is now in the folder the link led to, or in the one
+        // that holds the name it led to.
+        if (led.name.empty()) continue;
+        if (FileFailure f = step_in(led.name, led.status, led.path, false); f.failed()) return f;
         continue;
       }
 
       if (last) {
-        out.folder = std::move(folder);
-        out.folder_path = std::move(folder_path);
+        out.folder = here.folder;
+        out.folder_path = here.path;
         out.name = std::string(name);
         out.path = std::move(spelled);
         out.status = std::move(status);
         out.names_folder = ends_in_separator;
         return {};
       }
-      if (FileFailure f = step_in(folder, name, status, spelled); f.failed()) return f;
-      folder_path = std::move(spelled);
+      // Above the first folder of a relative path there is no folder held:
+      // its parent takes its place.
+      if (FileFailure f = step_in(name, status, std::move(spelled), name == ".."); f.failed())
+        return f;
     }
     return {};
   }
 
  private:
-  FileFailure at_folder(std::shared_ptr<Folder> folder, std::string folder_path,
-                        bool ends_in_separator, Location& out) {
+  struct Place {
+    std::shared_ptr<Folder> folder;
+    std::string path;  // as the path and its links spell it
+  };
+
+  FileFailure at_folder(bool ends_in_separator, Location& out) {
+    const Place& here = trail_.back();
     FileStatus own;
-    if (FileFailure f = folder->own_status(own); f.failed()) return f;
-    out.folder = std::move(folder);
-    out.path = folder_path;
-    out.folder_path = std::move(folder_path);
+    if (FileFailure f = here.folder->own_status(own); f.failed()) return f;
+    out.folder = here.folder;
+    out.path = here.path;
+    out.folder_path = here.path;
     out.name.clear();
     out.status = std::move(own);
     out.names_folder = ends_in_separator;
     return {};
   }
 
-  // Moves `folder` on to its folder `name`, seen as `status`, spelled
-  // `spelled`.
-  static FileFailure step_in(std::shared_ptr<Folder>& folder, std::string_view name,
-                             const FileStatus& status, const std::string& spelled) {
-    if (status.kind == FileKind::kMissing) return at_part(Failure::kNotFound, spelled);
-    if (status.kind != FileKind::kDirectory) return at_part(Failure::kNotADirectory, spelled);
+  // Moves the walk on into the folder `name`, seen as `status`, spelled
+  // `spelled`; in place of the folder it is in when `replace` is set.
+  FileFailure step_in(std::string_view name, const FileStatus& status, std::string spelled,
+                      bool replace) {
+    if (status.kind == FileKind::kMissing) return at_part(Failure::kNotFound, std::move(spelled));
+    if (status.kind != FileKind::kDirectory)
+      return at_part(Failure::kNotADirectory, std::move(spelled));
     std::unique_ptr<Folder> next;
-    if (FileFailure f = enter(*folder, name, status, next); f.failed()) return f;
-    folder = std::move(next);
+    if (FileFailure f = enter(*trail_.back().folder, name, status, next); f.failed()) return f;
+    Place place{std::move(next), std::move(spelled)};
+    if (replace)
+      trail_.back() = std::move(place);
+    else
+      trail_.push_back(std::move(place));
     return {};
   }
 
-  // Follows the link `name` of `folder`, spelled `spelled`, to where it
-  // leads, if its owner may lead there. The owner is the one read with the
+  // Follows the link `name` of the folder the walk is in, spelled
+  // `spelled`, to where it leads, if its owner may lead there. The owner is the one read with the
   // target, not the one seen before: a link swapped in between is judged
   // as itself.
-  FileFailure follow(const std::shared_ptr<Folder>& folder, const std::string& folder_path,
-                     std::string_view name, const std::string& spelled, Location& led) {
+  FileFailure follow(std::string_view name, const std::string& spelled, Location& led) {
     if (++links_ > kMaxLinks) return {Failure::kLinkLoop, {}};
     FileStatus link;
     std::string target;
-    if (FileFailure f = folder->read_link(name, link, target); f.failed()) return f;
+    if (FileFailure f = trail_.back().folder->read_link(name, link, target); f.failed()) return f;
     if (target.empty()) return {Failure::kNotFound, {}};
-    if (FileFailure f = run(folder, folder_path, target, led); f.failed()) return f;
+    if (FileFailure f = run(target, led); f.failed()) return f;
     // What a new file there would belong to is its folder's owner's.
     FileStatus reached = led.status;
     if (reached.kind == FileKind::kMissing)
@@ -186,6 +197,8 @@ class Walk {
 
   FileSystem& fs_;
   int links_ = 0;
+  // The folders from the walk's start to the one it is in, each held open.
+  std::vector<Place> trail_;
 };
 
 }  // namespace
@@ -193,7 +206,7 @@ class Walk {
 FileFailure locate(FileSystem& fs, const std::string& path, Location& where) {
   where = Location{};
   if (path.empty()) return {Failure::kNoName, {}};
-  return Walk(fs).run(nullptr, {}, path, where);
+  return Walk(fs).run(path, where);
 }
 
 platform::FileKind kind_at(FileSystem& fs, const std::string& path) {

@@ -143,8 +143,8 @@ TEST_F(LocateLinks, ChainsRelativeLinksAcrossFoldersUpToTheLimit) {
   link("/box/real/deep/c2", "../../real/out.ans", 1000);
   Location where;
   ASSERT_FALSE(locate(fs, "/box/c0", where).failed());
-  // Spelled as the links spell it.
-  EXPECT_EQ(where.path, "/box/real/deep/../../real/out.ans");
+  // Spelled as the links lead, each ".." back to the folder it came from.
+  EXPECT_EQ(where.path, "/box/real/out.ans");
   EXPECT_EQ(where.status.kind, FileKind::kRegular);
 
   // The last allowed hop of a chain is followed; one more is a loop.
@@ -227,6 +227,30 @@ TEST_F(LocateLinks, AFolderOrFileReplacedBetweenLookAndOpenIsRefused) {
   EXPECT_FALSE(file.open("/box/old/out.ans", ReadableFile::Accept::kRegularOnly));
   EXPECT_EQ(file.failure().why, Failure::kChanged);
   EXPECT_TRUE(file.open("/box/old/out.ans", ReadableFile::Accept::kRegularOnly));
+}
+
+// ".." goes back to the folder the walk came from, which it holds: a folder
+// moved elsewhere by another account once it was entered cannot lead the
+// walk up into that place's parent.
+TEST_F(LocateLinks, DotDotGoesBackToTheFolderTheWalkCameFrom) {
+  fs.add_directory("/home/a/x");
+  fs.add_directory("/home/a/x/y");
+  fs.add_file("/home/a/mark", "");
+  // Once "y" is entered (the fourth name looked at), it is moved to the
+  // top, where ".." would lead to "/".
+  fs.before(FakeFileSystem::Step::kStatus, 5, [&] { fs.move("/home/a/x/y", "/y"); });
+  Location where;
+  ASSERT_FALSE(locate(fs, "/home/a/x/y/../../out.ans", where).failed());
+  EXPECT_EQ(where.folder_path, "/home/a");
+  EXPECT_EQ(where.path, "/home/a/out.ans");
+  platform::FileStatus mark;
+  ASSERT_FALSE(where.folder->status("mark", mark).failed());
+  EXPECT_EQ(mark.kind, FileKind::kRegular);
+  // A ".." at the end names the folder; above the start of a relative
+  // path, the parent is opened.
+  ASSERT_FALSE(locate(fs, "/home/a/x/..", where).failed());
+  EXPECT_EQ(where.folder_path, "/home/a");
+  EXPECT_TRUE(where.names_folder);
 }
 
 // A folder that is a file, or gone, when it is opened was changed since it
