@@ -93,8 +93,11 @@ class Walk {
       const bool last = k + 1 == names.size();
       // ".." goes back to the folder the walk came from, held open: not to
       // wherever another account has moved the folder it is in meanwhile.
-      if (name == ".." && trail_.size() > 1) {
-        trail_.pop_back();
+      // A root is its own parent.
+      const bool at_root = trail_.size() == 1 && !trail_[0].path.empty() &&
+                           fs_.root_length(trail_[0].path) == trail_[0].path.size();
+      if (name == ".." && (trail_.size() > 1 || at_root)) {
+        if (!at_root) trail_.pop_back();
         if (last) return at_folder(true, out);
         continue;
       }

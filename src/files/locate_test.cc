@@ -77,6 +77,13 @@ TEST(Locate, RelativePathsStayRelative) {
   ASSERT_FALSE(locate(platform::system_file_system(), "out.ans", where).failed());
   EXPECT_EQ(where.folder_path, "");
   EXPECT_EQ(where.path, "out.ans");
+  // Above the folder a relative path starts in, each ".." opens the parent.
+  testing::write_file(dir / "datei", "x");
+  std::filesystem::create_directories(dir / "echt/tief");
+  testing::InDirectory deeper(dir / "echt/tief");
+  ASSERT_FALSE(locate(platform::system_file_system(), "../../datei", where).failed());
+  EXPECT_EQ(where.status.kind, FileKind::kRegular);
+  EXPECT_EQ(where.path, "../../datei");
 }
 
 // A box whose links belong to various accounts; the run is account 1000.
@@ -250,7 +257,24 @@ TEST_F(LocateLinks, DotDotGoesBackToTheFolderTheWalkCameFrom) {
   // path, the parent is opened.
   ASSERT_FALSE(locate(fs, "/home/a/x/..", where).failed());
   EXPECT_EQ(where.folder_path, "/home/a");
+  EXPECT_EQ(where.path, "/home/a");
+  ASSERT_TRUE(where.folder);
   EXPECT_TRUE(where.names_folder);
+  ASSERT_FALSE(locate(fs, "/", where).failed());
+  EXPECT_EQ(where.status.kind, FileKind::kDirectory);
+  EXPECT_EQ(where.name, "");
+
+  // Through links, ".." goes back along the way the links led; above the
+  // root it stays there.
+  link("/box/abs", "/home", 1000);
+  link("/box/dir", "real/", 1000);
+  link("/box/rel", "real", 1000);
+  for (const char* path : {"/box/../box/real/out.ans", "/box/abs/../../box/real/out.ans",
+                           "/box/dir/../real/out.ans", "/box/rel/../real/out.ans"}) {
+    ASSERT_FALSE(locate(fs, path, where).failed()) << path;
+    EXPECT_EQ(where.status.kind, FileKind::kRegular) << path;
+    EXPECT_EQ(where.folder_path, "/box/real") << path;
+  }
 }
 
 // A folder that is a file, or gone, when it is opened was changed since it
