@@ -269,8 +269,10 @@ TEST_F(LocateLinks, DotDotGoesBackToTheFolderTheWalkCameFrom) {
   link("/box/abs", "/home", 1000);
   link("/box/dir", "real/", 1000);
   link("/box/rel", "real", 1000);
-  for (const char* path : {"/box/../box/real/out.ans", "/box/abs/../../box/real/out.ans",
-                           "/box/dir/../real/out.ans", "/box/rel/../real/out.ans"}) {
+  link("/box/real/up", "..", 1000);
+  for (const char* path :
+       {"/box/../box/real/out.ans", "/box/abs/../../box/real/out.ans", "/box/dir/../real/out.ans",
+        "/box/rel/../real/out.ans", "/box/real/up/../box/real/out.ans"}) {
     ASSERT_FALSE(locate(fs, path, where).failed()) << path;
     EXPECT_EQ(where.status.kind, FileKind::kRegular) << path;
     EXPECT_EQ(where.folder_path, "/box/real") << path;
