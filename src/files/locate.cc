@@ -93,11 +93,8 @@ class Walk {
       const bool last = k + 1 == names.size();
       // ".." goes back to the folder the walk came from, held open: not to
       // wherever another account has moved the folder it is in meanwhile.
-      // A root is its own parent.
-      const bool at_root = trail_.size() == 1 && !trail_[0].path.empty() &&
-                           fs_.root_length(trail_[0].path) == trail_[0].path.size();
-      if (name == ".." && (trail_.size() > 1 || at_root)) {
-        if (!at_root) trail_.pop_back();
+      if (name == ".." && (trail_.size() > 1 || at_root())) {
+        if (trail_.size() > 1) trail_.pop_back();
         if (last) return at_folder(true, out);
         continue;
       }
@@ -143,6 +140,12 @@ class Walk {
     std::shared_ptr<Folder> folder;
     std::string path;  // as the path and its links spell it
   };
+
+  // Whether the walk stands at a root, which is its own parent.
+  bool at_root() const {
+    const std::string& start = trail_[0].path;
+    return trail_.size() == 1 && !start.empty() && fs_.root_length(start) == start.size();
+  }
 
   FileFailure at_folder(bool ends_in_separator, Location& out) {
     const Place& here = trail_.back();

@@ -57,6 +57,23 @@ std::wstring wide(const std::string& path) { return std::filesystem::path(path).
 
 DWORD attributes_of(const std::string& path) { return ::GetFileAttributesW(wide(path).c_str()); }
 
+// A pipe `name` of 4096 bytes whose reading end accepts `file`, opened on
+// it, and then reads nothing; invalid, and `file` not open, when either
+// fails.
+ScopedHandle served_pipe(const std::string& name, ReplacingFile& file) {
+  ScopedHandle server(::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+  if (!server.valid()) return server;
+  std::thread connect([&] { ::ConnectNamedPipe(server.get(), nullptr); });
+  const bool opened = file.open(name, {});
+  // A writer of our own lets the waiting server go when the file failed.
+  if (!opened)
+    ScopedHandle(::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  connect.join();
+  if (!opened) server.reset();
+  return server;
+}
+
 // The file's index on its volume, which a rename keeps and a new file has
 // its own of.
 std::uint64_t file_index(const std::string& path) {
@@ -324,13 +341,9 @@ TEST(Win32FileSystem, AnUnclassedFailureCarriesTheSystemsWords) {
   // A pipe whose reader has gone: the system's words, without the line end
   // and full stop they come with.
   const std::string name = "\\\\.\\pipe\\brivalto-gone-" + std::to_string(::GetCurrentProcessId());
-  ScopedHandle server(::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
-                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-  ASSERT_TRUE(server.valid());
-  std::thread connect([&] { ::ConnectNamedPipe(server.get(), nullptr); });
   ReplacingFile file;
-  ASSERT_TRUE(file.open(name, {}));
-  connect.join();
+  ScopedHandle server = served_pipe(name, file);
+  ASSERT_TRUE(server.valid());
   server.reset();
   file.write("weg");
   EXPECT_FALSE(file.commit());
@@ -545,13 +558,9 @@ TEST(Win32FileSystem, APipeNobodyReadsFailsAndOneWhoseReaderStopsEndsTheWrite) {
     EXPECT_EQ(file.failure().why, Failure::kFifoWithoutReader);
   }
   // A reader that connects and then takes nothing: the pipe's buffer fills.
-  ScopedHandle server(::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
-                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-  ASSERT_TRUE(server.valid());
-  std::thread connect([&] { ::ConnectNamedPipe(server.get(), nullptr); });
   ReplacingFile file;
-  ASSERT_TRUE(file.open(name, {}));
-  connect.join();
+  ScopedHandle server = served_pipe(name, file);
+  ASSERT_TRUE(server.valid());
   file.write(std::string(1 << 20, 'x'));
   EXPECT_FALSE(file.commit());
   EXPECT_EQ(file.failure().why, Failure::kReaderStalled);
