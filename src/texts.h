@@ -150,6 +150,24 @@ inline constexpr std::string_view kReasonLinkRefusedTargetOwner = ", Ziel: ";
 inline constexpr std::string_view kReasonLinkRefusedFolderOwner =
     ", Ziel noch nicht da, sein Verzeichnis: ";
 inline constexpr std::string_view kReasonLinkRefusedEnd = ")";
+// "<file>", then who owns the file and the folder.
+inline constexpr std::string_view kReasonSecondName =
+    "Die Datei hat einen weiteren Namen, den ihr der Besitzer dieses Verzeichnisses gegeben "
+    "haben kann; so wird sie nicht gelesen: ";
+inline constexpr std::string_view kReasonSecondNameOwner = " (Datei: ";
+inline constexpr std::string_view kReasonSecondNameFolder = ", Verzeichnis: ";
+inline constexpr std::string_view kReasonSecondNameEnd = ")";
+// Then what another account may change, and who.
+inline constexpr std::string_view kReasonUntrusted =
+    "Die Konfiguration kann ein anderes Konto als root und dieses \x84" "ndern, so wird sie nicht "
+    "befolgt: ";
+inline constexpr std::string_view kReasonUntrustedFolder = "das Verzeichnis ";
+inline constexpr std::string_view kReasonUntrustedFile = "die Datei ";
+inline constexpr std::string_view kReasonUntrustedOwner = " geh\x94" "rt ";
+inline constexpr std::string_view kReasonUntrustedGroup = "die Gruppe ";
+inline constexpr std::string_view kReasonUntrustedOthers = "jedes Konto";
+inline constexpr std::string_view kReasonUntrustedMay = " darf ";
+inline constexpr std::string_view kReasonUntrustedChange = " \x84" "ndern";
 // Command line.
 inline constexpr std::string_view kReasonDashCNoFile = "Nach -c fehlt der Dateiname";
 inline constexpr std::string_view kReasonDashCManyFiles =
@@ -217,6 +235,22 @@ inline constexpr std::string_view kHintDefaultOtherCaseCommand = ", lesen mit: b
 inline constexpr std::string_view kHintHistoryCapitals = "Es gibt ";
 inline constexpr std::string_view kHintHistoryCapitalsEnd =
     ", gelesen wird aber nur der Name in Kleinbuchstaben: ";
+// A configuration another account can change, and how to mend it.
+inline constexpr std::string_view kHintMend = "Abhilfe: ";
+inline constexpr std::string_view kHintMendAsRoot = "Abhilfe als root: ";
+inline constexpr std::string_view kHintChown = "chown ";
+inline constexpr std::string_view kHintChmod = "chmod ";
+inline constexpr std::string_view kHintChmodGroup = "g-w ";
+inline constexpr std::string_view kHintChmodOthers = "o-w ";
+inline constexpr std::string_view kHintChmodBoth = "go-w ";
+inline constexpr std::string_view kHintMove =
+    "Die Konfiguration an einen Ort legen, den nur root und dieses Konto \x84" "ndern k\x94" "nnen: "
+    "install -m 644 ";
+inline constexpr std::string_view kHintMoveRootPlace = "/etc/brivalto.cfg";
+inline constexpr std::string_view kHintMoveOwnPlace = "~/brivalto.cfg";
+inline constexpr std::string_view kHintMoveThen = ", dann brivalto -c ";
+inline constexpr std::string_view kHintMoveOrRunAs = "; oder brivalto als ";
+inline constexpr std::string_view kHintMoveOrRunAsEnd = " laufen lassen";
 // A file named as the first argument, without -c before it.
 inline constexpr std::string_view kHintParameterIsFile = "Es gibt die Datei ";
 

@@ -298,6 +298,18 @@ void FakeFileSystem::terminate() {
   files::pending_removals::reset();
 }
 
+void FakeFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
+  find(path)->mode = mode;
+}
+
+void FakeFileSystem::set_group(const std::string& path, std::uint32_t group) {
+  find(path)->group = group;
+}
+
+void FakeFileSystem::set_links(const std::string& path, std::uint64_t links) {
+  find(path)->links = links;
+}
+
 void FakeFileSystem::set_owner(const std::string& path, std::uint32_t owner) {
   find(path)->owner = owner;
 }
@@ -390,14 +402,15 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
     folder = std::make_unique<FakeFolder>(fs_, node->index);
     return {};
   }
-  FileFailure read_link(std::string_view name, FileStatus& link, std::string& target) override {
+  FileFailure read_link(std::string_view name, platform::LinkReading& reading) override {
     fs_.run_actions(Step::kReadLink);
     const std::string path = at(name);
     const Node* node = fs_.find(path);
     if (node == nullptr) return {Failure::kNotFound, {}};
     if (node->link.empty()) return {Failure::kChanged, {}};
-    if (FileFailure f = status_of(path, link); f.failed()) return f;
-    target = node->link;
+    reading = {};
+    if (FileFailure f = status_of(path, reading.link); f.failed()) return f;
+    reading.target = node->link;
     return {};
   }
   FileFailure open_read(std::string_view name, platform::ReadAccept accept,
@@ -455,10 +468,12 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
     ++fs_.listings_;
     return fs_.names(fs_.folder_path(index_));
   }
-  void remove_unclaimed(std::string_view name) override {
+  void remove_unclaimed(std::string_view name, const std::vector<std::uint32_t>& owners) override {
     const std::string path = at(name);
     const Node* node = fs_.find(path);
-    if (node != nullptr && node->kind == FileKind::kRegular && node->link.empty() && !node->claimed)
+    if (node != nullptr && node->kind == FileKind::kRegular && node->link.empty() &&
+        !node->claimed &&
+        (owners.empty() || std::find(owners.begin(), owners.end(), node->owner) != owners.end()))
       fs_.remove_at(path);
   }
   void remove(std::string_view name) override { fs_.remove_at(at(name)); }
@@ -477,6 +492,8 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
     status.identity = {1, node->index};
     status.permissions = node->mode;
     status.owner = node->owner;
+    status.group = node->group;
+    status.links = node->links;
     return {};
   }
 

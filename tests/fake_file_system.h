@@ -104,6 +104,12 @@ class FakeFileSystem final : public platform::FileSystem {
   // of one file or link.
   void set_process_owner(std::uint32_t owner) { process_owner_ = owner; }
   void set_owner(const std::string& path, std::uint32_t owner);
+  // The permission bits, group and count of names of one file or folder;
+  // the group that is the run's account's private one.
+  void set_mode(const std::string& path, std::uint32_t mode);
+  void set_group(const std::string& path, std::uint32_t group);
+  void set_links(const std::string& path, std::uint64_t links);
+  void set_private_group(std::uint32_t group) { private_group_ = group; }
   // Renames a file or a folder with all it holds, as another program would
   // meanwhile; open folders follow it.
   void move(const std::string& from, const std::string& to);
@@ -131,6 +137,12 @@ class FakeFileSystem final : public platform::FileSystem {
   std::string owner_name(const platform::FileStatus& status) const override {
     return std::to_string(status.owner);
   }
+  bool has_numbered_owners() const override { return true; }
+  std::uint32_t run_account() const override { return process_owner_; }
+  std::string group_name(std::uint32_t group) const override {
+    return "group " + std::to_string(group);
+  }
+  bool is_private_group(std::uint32_t group) const override { return group == private_group_; }
   bool random_bytes(unsigned char* bytes, std::size_t count) override;
   void pause_milliseconds(int milliseconds) override { clock_ += milliseconds; }
   void hold_termination() override { ++hold_depth_; }
@@ -140,6 +152,8 @@ class FakeFileSystem final : public platform::FileSystem {
   struct Node {
     FileKind kind = FileKind::kRegular;
     std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint64_t links = 1;
     std::string content;
     std::string link;  // a symbolic link's target when not empty
     std::uint32_t mode = 0644;
@@ -195,6 +209,7 @@ class FakeFileSystem final : public platform::FileSystem {
   int clock_ = 0;
   int hold_depth_ = 0;
   std::uint32_t process_owner_ = 1000;
+  std::uint32_t private_group_ = 0xFFFFFFFF;
   struct Action {
     Step step;
     int nth;

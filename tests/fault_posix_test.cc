@@ -138,6 +138,11 @@ TEST_F(FaultTest, PermissionDenied) {
                  << ": a folder above it is closed to others (set TMPDIR elsewhere)";
   const std::string directory = std::filesystem::canonical(dir_.path()).string();
   const std::string new_screen = dir_ / "neu.ans";
+  // The configuration lies where only root may change it: the cases open
+  // the screens' folder to everyone, and a configuration there is refused.
+  testing::TempDir settings;
+  ASSERT_EQ(::chmod(settings.path().c_str(), 0755), 0);
+  const std::string config = settings / "brivalto.cfg";
   struct Case {
     const char* what;
     std::string screen;
@@ -168,8 +173,8 @@ TEST_F(FaultTest, PermissionDenied) {
     ASSERT_EQ(::stat(c.changed.c_str(), &before), 0);
     ASSERT_EQ(::chmod(c.changed.c_str(), c.mode), 0);
     ASSERT_EQ(::chmod(dir_.path().c_str(), c.directory_mode), 0);
-    testing::ProcessResult r =
-        run_tool({"-c", box_.config}, {.cwd = dir_.path(), .unprivileged = true});
+    write_file(config, read_file(box_.config));
+    testing::ProcessResult r = run_tool({"-c", config}, {.cwd = dir_.path(), .unprivileged = true});
     ::chmod(dir_.path().c_str(), 0755);
     ::chmod(c.changed.c_str(), before.st_mode & 07777);
     EXPECT_EQ(r.status, 3) << c.what;

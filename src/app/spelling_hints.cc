@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "console/shell_word.h"
 #include "files/locate.h"
 #include "stats/direction.h"
 #include "texts.h"
@@ -25,22 +26,6 @@ std::string upper(std::string_view name) {
 
 bool missing(platform::FileSystem& fs, const std::string& path) {
   return files::kind_at(fs, path) == platform::FileKind::kMissing;
-}
-
-// `name` as it is typed after -c: quoted where the shell would split or
-// expand it, in the quotes of the system's own command line.
-std::string as_argument(const platform::FileSystem& fs, std::string_view name) {
-  const bool windows = fs.is_separator('\\');
-  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("._-/+=:,@%").find(c) != std::string_view::npos ||
-           (windows && c == '\\');
-  });
-  if (plain) return std::string(name);
-  if (windows) return '"' + std::string(name) + '"';
-  std::string quoted = "'";
-  for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 void hint(Console& console, std::string_view words, std::string_view rest = {},
@@ -71,14 +56,14 @@ void hint_default_configuration(Console& console, platform::FileSystem& fs) {
   std::sort(others.begin(), others.end());
   for (const std::string& name : others)
     hint(console, text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand,
-         as_argument(fs, name));
+         shell_word(fs, name));
 }
 
 void hint_parameter_is_file(Console& console, const std::string& argument,
                             platform::FileSystem& fs) {
   if (argument.empty() || files::kind_at(fs, argument) != platform::FileKind::kRegular) return;
   hint(console, text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand,
-       as_argument(fs, argument));
+       shell_word(fs, argument));
 }
 
 void hint_history_spelling(Console& console, const Settings& settings, platform::FileSystem& fs) {

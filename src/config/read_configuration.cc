@@ -8,6 +8,7 @@
 #include "config/dos_text_reader.h"
 #include "config/keywords.h"
 #include "config/parse_number.h"
+#include "config/trust_hint.h"
 #include "console/failure_text.h"
 #include "files/readable_file.h"
 #include "platform/file_system.h"
@@ -93,8 +94,12 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
     report_unreadable(console, file_name, {platform::Failure::kNoName, {}});
     return false;
   }
-  if (!file.open(file_name, files::ReadableFile::Accept::kAnyButDirectory)) {
+  // What the run does is what the configuration says: only root and the
+  // run's own account may have written it.
+  if (!file.open(file_name, files::ReadableFile::Accept::kAnyButDirectory,
+                 files::ReadableFile::Trust::kOwnAccountOnly)) {
     report_unreadable(console, file_name, file.failure());
+    hint_untrusted(console, file.failure(), file_name, fs);
     return false;
   }
   return parse_configuration(file, file_name, settings, console);

@@ -69,6 +69,40 @@ std::string failure_text(const platform::FileFailure& failure) {
       words += text::kReasonLinkRefusedEnd;
       return words;
     }
+    case Failure::kSecondName: {
+      std::string words(text::kReasonSecondName);
+      words += failure.part;
+      words += text::kReasonSecondNameOwner;
+      words += failure.target_owner;
+      words += text::kReasonSecondNameFolder;
+      words += failure.who;
+      words += text::kReasonSecondNameEnd;
+      return words;
+    }
+    case Failure::kUntrustedOwner:
+    case Failure::kUntrustedGroup:
+    case Failure::kUntrustedOthers: {
+      std::string part(failure.part_is_folder ? text::kReasonUntrustedFolder
+                                              : text::kReasonUntrustedFile);
+      part += failure.part;
+      std::string words(text::kReasonUntrusted);
+      if (failure.why == Failure::kUntrustedOwner) {
+        words += part;
+        words += text::kReasonUntrustedOwner;
+        words += failure.who;
+        return words;
+      }
+      if (failure.why == Failure::kUntrustedGroup) {
+        words += text::kReasonUntrustedGroup;
+        words += failure.who;
+      } else {
+        words += text::kReasonUntrustedOthers;
+      }
+      words += text::kReasonUntrustedMay;
+      words += part;
+      words += text::kReasonUntrustedChange;
+      return words;
+    }
     case Failure::kNone:
     case Failure::kExists:
     case Failure::kOther:

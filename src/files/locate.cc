@@ -39,23 +39,29 @@ FileFailure at_part(Failure why, std::string part) {
 }
 
 // Opens the folder `name`, which was seen as `seen`: a folder put in its
-// place since then is not entered.
+// place since then is not entered. `opened` is what was entered.
 FileFailure enter(Folder& folder, std::string_view name, const FileStatus& seen,
-                  std::unique_ptr<Folder>& next) {
+                  std::unique_ptr<Folder>& next, FileStatus& opened) {
   if (FileFailure f = folder.open_folder(name, next); f.failed()) {
     // Seen as a folder a moment ago.
     if (f.why == Failure::kNotADirectory || f.why == Failure::kNotFound) f.why = Failure::kChanged;
     return f;
   }
-  FileStatus opened;
   if (FileFailure f = next->own_status(opened); f.failed()) return f;
   if (!(opened.identity == seen.identity)) return {Failure::kChanged, {}};
   return {};
 }
 
+// Whether `entry`, found in a folder owned by `folder`, has a further name
+// that the folder's owner may have given it. Only a file's owner may name
+// it where protected hard links are on; elsewhere anyone may.
+bool named_by_other(const FileStatus& entry, const FileStatus& folder) {
+  return entry.kind != FileKind::kDirectory && entry.links > 1 && entry.owner != folder.owner;
+}
+
 class Walk {
  public:
-  explicit Walk(FileSystem& fs) : fs_(fs) {}
+  Walk(FileSystem& fs, std::vector<WayStep>* way) : fs_(fs), way_(way) {}
 
   // Walks `path` from the folder the walk is in, or from the path's own
   // root.
@@ -69,7 +75,7 @@ class Walk {
         return f;
       }
       trail_.clear();
-      trail_.push_back({std::move(start), spelled});
+      trail_.push_back({std::move(start), spelled, {}, false});
     }
     // "." stays in the same folder: it is not a step, and a part named to
     // the sysop is spelled without it. A path ending in one names a folder.
@@ -102,6 +108,10 @@ class Walk {
       std::string spelled = join(fs_, here.path, name, separator_before(fs_, path, name));
       FileStatus status;
       if (FileFailure f = here.folder->status(name, status); f.failed()) return f;
+      if (way_ != nullptr || status.links > 1) {
+        if (FileFailure f = known(here); f.failed()) return f;
+        if (way_ != nullptr) way_->push_back({here.path, here.status, spelled, status});
+      }
 
       if (status.kind == FileKind::kLink) {
         Location led;
@@ -123,8 +133,12 @@ class Walk {
         out.folder_path = here.path;
         out.name = std::string(name);
         out.path = std::move(spelled);
-        out.status = std::move(status);
         out.names_folder = ends_in_separator;
+        if (named_by_other(status, here.status)) {
+          out.second_name = true;
+          out.folder_owner = here.status;
+        }
+        out.status = std::move(status);
         return {};
       }
       // Above the first folder of a relative path there is no folder held:
@@ -139,7 +153,17 @@ class Walk {
   struct Place {
     std::shared_ptr<Folder> folder;
     std::string path;  // as the path and its links spell it
+    FileStatus status;  // the folder as opened, once `known`
+    bool known;
   };
+
+  // Makes sure the status of `place` is at hand.
+  FileFailure known(Place& place) {
+    if (place.known) return {};
+    if (FileFailure f = place.folder->own_status(place.status); f.failed()) return f;
+    place.known = true;
+    return {};
+  }
 
   // Whether the walk stands at a root, which is its own parent.
   bool at_root() const {
@@ -168,8 +192,10 @@ class Walk {
     if (status.kind != FileKind::kDirectory)
       return at_part(Failure::kNotADirectory, std::move(spelled));
     std::unique_ptr<Folder> next;
-    if (FileFailure f = enter(*trail_.back().folder, name, status, next); f.failed()) return f;
-    Place place{std::move(next), std::move(spelled)};
+    FileStatus opened;
+    if (FileFailure f = enter(*trail_.back().folder, name, status, next, opened); f.failed())
+      return f;
+    Place place{std::move(next), std::move(spelled), std::move(opened), true};
     if (replace)
       trail_.back() = std::move(place);
     else
@@ -178,30 +204,52 @@ class Walk {
   }
 
   // Follows the link `name` of the folder the walk is in, spelled
-  // `spelled`, to where it leads, if its owner may lead there. The owner is the one read with the
-  // target, not the one seen before: a link swapped in between is judged
-  // as itself.
+  // `spelled`, to where it leads, if its owner may lead there. The owner is
+  // the one read with the target, not the one seen before: a link swapped
+  // in between is judged as itself.
   FileFailure follow(std::string_view name, const std::string& spelled, Location& led) {
     if (++links_ > kMaxLinks) return {Failure::kLinkLoop, {}};
-    FileStatus link;
-    std::string target;
-    if (FileFailure f = trail_.back().folder->read_link(name, link, target); f.failed()) return f;
-    if (target.empty()) return {Failure::kNotFound, {}};
-    if (FileFailure f = run(target, led); f.failed()) return f;
+    Place& here = trail_.back();
+    platform::LinkReading reading;
+    if (FileFailure f = here.folder->read_link(name, reading); f.failed()) return f;
+    // Another account's second name for a link counts as its own link.
+    if (reading.link.links > 1) {
+      if (FileFailure f = known(here); f.failed()) return f;
+      if (named_by_other(reading.link, here.status)) reading.link.owner = here.status.owner;
+    }
+    if (reading.by_kernel) {
+      led = Location{};
+      led.folder = here.folder;
+      led.folder_path = here.path;
+      led.name = std::string(name);
+      led.path = spelled;
+      led.status = reading.reached;
+      led.kernel_link = true;
+      return judge(reading.link, led.status, false, spelled, std::move(reading.target));
+    }
+    if (reading.target.empty()) return {Failure::kNotFound, {}};
+    if (FileFailure f = run(reading.target, led); f.failed()) return f;
     // What a new file there would belong to is its folder's owner's.
     FileStatus reached = led.status;
     if (reached.kind == FileKind::kMissing)
       if (FileFailure f = led.folder->own_status(reached); f.failed()) return f;
+    return judge(reading.link, reached, led.status.kind == FileKind::kMissing, spelled,
+                 reading.target);
+  }
+
+  FileFailure judge(const FileStatus& link, const FileStatus& reached, bool missing,
+                    const std::string& spelled, std::string target) {
     if (fs_.may_follow(link, reached)) return {};
     FileFailure refused = at_part(Failure::kLinkRefused, spelled);
     refused.target = std::move(target);
     refused.link_owner = fs_.owner_name(link);
     refused.target_owner = fs_.owner_name(reached);
-    refused.target_missing = led.status.kind == FileKind::kMissing;
+    refused.target_missing = missing;
     return refused;
   }
 
   FileSystem& fs_;
+  std::vector<WayStep>* way_;
   int links_ = 0;
   // The folders from the walk's start to the one it is in, each held open.
   std::vector<Place> trail_;
@@ -209,10 +257,11 @@ class Walk {
 
 }  // namespace
 
-FileFailure locate(FileSystem& fs, const std::string& path, Location& where) {
+FileFailure locate(FileSystem& fs, const std::string& path, Location& where,
+                   std::vector<WayStep>* way) {
   where = Location{};
   if (path.empty()) return {Failure::kNoName, {}};
-  return Walk(fs).run(path, where);
+  return Walk(fs, way).run(path, where);
 }
 
 platform::FileKind kind_at(FileSystem& fs, const std::string& path) {

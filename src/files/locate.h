@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -25,6 +26,22 @@ struct Location {
   // The path, or the target of its last link, ends in a separator: it
   // names a folder, not a file in one.
   bool names_folder = false;
+  // The last name is a link of the kernel's own: `status` is what it leads
+  // to, and the folder opens `name` through it.
+  bool kernel_link = false;
+  // The file has a further name and belongs to someone other than the
+  // folder's owner, who may have given it this one (`folder_owner`).
+  bool second_name = false;
+  platform::FileStatus folder_owner;
+};
+
+// One look at a name on the way: the folder it was looked up in, as it
+// was opened, and what was there.
+struct WayStep {
+  std::string folder_path;
+  platform::FileStatus folder;
+  std::string path;  // the name after the folder
+  platform::FileStatus entry;
 };
 
 // Links are followed up to this many in all; more is taken for a loop.
@@ -35,8 +52,11 @@ inline constexpr int kMaxLinks = 40;
 // link is followed only when fs.may_follow() allows it (kLinkRefused names
 // the link, its target and both owners). A failure names the part of the
 // path at fault: the first missing folder, the file where a folder should
-// be.
-FileFailure locate(FileSystem& fs, const std::string& path, Location& where);
+// be. A file with a second name in another owner's folder, or a link so
+// named, counts as that owner's. `way`, where given, gets every look the
+// walk made, in order.
+FileFailure locate(FileSystem& fs, const std::string& path, Location& where,
+                   std::vector<WayStep>* way = nullptr);
 
 // The kind of file `path` leads to; kMissing also when it cannot be told.
 platform::FileKind kind_at(FileSystem& fs, const std::string& path);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/locate.h"
+#include "files/trust.h"
 
 namespace brivalto::files {
 
@@ -41,11 +42,12 @@ std::unique_ptr<platform::ReadStream> bytes_stream(std::string bytes) {
   return std::make_unique<BytesStream>(std::move(bytes));
 }
 
-bool ReadableFile::open(const std::string& path, Accept accept) {
+bool ReadableFile::open(const std::string& path, Accept accept, Trust trust) {
   stream_.reset();
   failure_ = {};
   Location at;
-  if (FileFailure f = locate(fs_, path, at); f.failed()) {
+  std::vector<WayStep> way;
+  if (FileFailure f = locate(fs_, path, at, trust == Trust::kAny ? nullptr : &way); f.failed()) {
     failure_ = std::move(f);
     return false;
   }
@@ -67,6 +69,17 @@ bool ReadableFile::open(const std::string& path, Accept accept) {
     failure_.why = Failure::kNotADirectory;
     return false;
   }
+  if (at.second_name) {
+    failure_ = {Failure::kSecondName, at.path};
+    failure_.who = fs_.owner_name(at.folder_owner);
+    failure_.target_owner = fs_.owner_name(at.status);
+    return false;
+  }
+  if (trust != Trust::kAny)
+    if (FileFailure f = judge_trust(fs_, at, way); f.failed()) {
+      failure_ = std::move(f);
+      return false;
+    }
   if (FileFailure f = at.folder->open_read(at.name, accept, stream_); f.failed()) {
     failure_ = std::move(f);
     return false;

@@ -21,8 +21,16 @@ class ReadableFile {
 
   explicit ReadableFile(platform::FileSystem& fs = platform::system_file_system()) : fs_(fs) {}
 
-  // False when the path cannot be opened or names a kind of file refused.
-  bool open(const std::string& path, Accept accept);
+  // Who may have put the file there for the run to read.
+  enum class Trust {
+    kAny,
+    // Only root and the run's own account (see judge_trust()).
+    kOwnAccountOnly,
+  };
+
+  // False when the path cannot be opened, names a kind of file refused, or
+  // a file another account gave a second name in its folder.
+  bool open(const std::string& path, Accept accept, Trust trust = Trust::kAny);
   // Takes `bytes` as the content of an open file.
   void open_bytes(std::string bytes) { stream_ = bytes_stream(std::move(bytes)); }
   // Size in bytes (see ReadStream::size), or -1 when it cannot be told.

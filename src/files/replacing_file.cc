@@ -29,6 +29,7 @@ constexpr int kCreateAttempts = 16;
 // far apart, before the write counts as failed.
 constexpr int kReplaceAttempts = 10;
 constexpr int kReplaceRetryMilliseconds = 100;
+constexpr std::uint32_t kStickyBit = 01000;
 
 class TerminationHeld {
  public:
@@ -118,19 +119,20 @@ bool ReplacingFile::open(const std::string& path,
   const FileStatus& status = target_.status;
   target_exists_ = status.kind != FileKind::kMissing;
   if (status.kind == FileKind::kDirectory) return fail(Failure::kIsDirectory);
-  if (status.kind == FileKind::kSocket) return fail(Failure::kSocket);
+  // A kernel link (/dev/stdout) is the stream it leads to, whatever that is.
+  if (status.kind == FileKind::kSocket && !target_.kernel_link) return fail(Failure::kSocket);
   // What a plain create could not open for writing is not replaced either.
-  if (target_exists_)
+  // A stream the process holds is judged by how it holds it, when opened.
+  if (target_exists_ && !target_.kernel_link)
     if (FileFailure f = target_.folder->check_writable(target_.name, status); f.failed())
       return fail(f);
-  FileStatus folder;
-  if (FileFailure f = target_.folder->own_status(folder); f.failed()) return fail(f);
-  folder_ = folder.identity;
+  if (FileFailure f = target_.folder->own_status(folder_status_); f.failed()) return fail(f);
+  folder_ = folder_status_.identity;
   if (refuses(protected_files)) return false;
 
-  if (target_exists_ && status.kind != FileKind::kRegular) {
-    // Devices and pipes cannot be replaced; they are what the user wants
-    // written.
+  if (target_.kernel_link || (target_exists_ && status.kind != FileKind::kRegular)) {
+    // Devices, pipes and the streams behind kernel links cannot be
+    // replaced; they are what the user wants written.
     if (FileFailure f = target_.folder->open_direct(target_.name, status, direct_); f.failed())
       return fail(f);
     return true;
@@ -176,8 +178,15 @@ void ReplacingFile::remove_leftovers() {
     listing.folder = folder_;
     listing.taken = true;
   }
+  // In a sticky folder only what the screen's owner could remove there:
+  // its own files, the folder owner's and the run's.
+  std::vector<std::uint32_t> owners;
+  if (fs_.has_numbered_owners() && (folder_status_.permissions & kStickyBit) != 0)
+    owners = {fs_.run_account(), folder_status_.owner,
+              target_exists_ ? target_.status.owner : fs_.run_account()};
   for (const std::string& entry : listing.names)
-    if (is_temporary_name(fs_, entry, target_.name)) target_.folder->remove_unclaimed(entry);
+    if (is_temporary_name(fs_, entry, target_.name))
+      target_.folder->remove_unclaimed(entry, owners);
 }
 
 bool ReplacingFile::create_temporary(const FileStatus* replaced) {

@@ -83,7 +83,8 @@ class ReplacingFile {
   platform::FileSystem& fs_;
   FolderListing* listing_;
   Location target_;
-  platform::FileIdentity folder_;  // the identity of target_.folder
+  platform::FileStatus folder_status_;  // target_.folder as opened
+  platform::FileIdentity folder_;       // its identity
   std::unique_ptr<platform::WritableFile> direct_;
   std::unique_ptr<platform::ClaimedFile> claimed_;
   bool target_exists_ = false;

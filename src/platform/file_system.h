@@ -40,6 +40,15 @@ enum class Failure {
   kNameTooLong,
   kLinkLoop,
   kLinkRefused,  // a link whose owner may not lead the run where it points
+  // A file with a further name in a folder of another owner, who may have
+  // given it that name: read, it could show a file of someone else's.
+  kSecondName,
+  // The configuration, or a folder on its way, that an account other than
+  // root and the run's own can change: by owning it, as its group, or as
+  // anyone (`part` names it, `who` the account or group).
+  kUntrustedOwner,
+  kUntrustedGroup,
+  kUntrustedOthers,
   kChanged,      // the file changed under the run (shrank, was swapped)
   kTooManyOpenFiles,
   kNoName,  // an empty path, or one that ends in a separator
@@ -65,6 +74,12 @@ struct FileFailure {
   std::string target_owner;
   // The link's target is not there yet: target_owner is its folder's.
   bool target_missing = false;
+  // Who else may change `part` (kUntrusted*), or the folder's owner who may
+  // have given the file its second name (kSecondName); and whether `part`
+  // is a folder on the way rather than the file itself.
+  std::string who;
+  bool part_is_folder = false;
+  std::uint32_t permissions = 0;  // of `part`, for kUntrusted*
   std::string system_text;
 
   bool failed() const { return why != Failure::kNone; }
@@ -95,6 +110,8 @@ struct FileStatus {
   std::uint32_t permissions = 0;
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  // How many names the file has; 1 where the system does not tell.
+  std::uint64_t links = 1;
   // Windows: the file's attributes and its owner's security identifier.
   std::uint32_t attributes = 0;
   std::string owner_sid;
@@ -146,8 +163,19 @@ class ClaimedFile : public WritableFile {
   virtual FileFailure replace(std::string_view target, bool target_exists) = 0;
 };
 
+// What a link says. A link of the kernel's own (Linux's /proc/self/fd/N,
+// behind /dev/stdin and /dev/fd/N) leads where the kernel says, to a pipe
+// or an open file its text only describes: `target` is then empty,
+// `reached` what it leads to, and the folder opens the name through it.
+struct LinkReading {
+  FileStatus link;
+  std::string target;
+  bool by_kernel = false;
+  FileStatus reached;
+};
+
 // An open folder. Every name is one name in it, never a path; links among
-// them are not followed.
+// them are not followed, but for the kernel's own.
 class Folder {
  public:
   virtual ~Folder() = default;
@@ -158,11 +186,10 @@ class Folder {
   virtual FileFailure own_status(FileStatus& status) = 0;
   // The folder `name`, which must be one: a link put there fails.
   virtual FileFailure open_folder(std::string_view name, std::unique_ptr<Folder>& folder) = 0;
-  // Where the link `name` points, as written in it, and the link's own
-  // status, both read from one opened link: a link exchanged for another
-  // between two looks cannot lend the other its owner. kChanged when `name`
-  // is no link any more.
-  virtual FileFailure read_link(std::string_view name, FileStatus& link, std::string& target) = 0;
+  // Where the link `name` points and the link's own status, both read from
+  // one opened link: a link exchanged for another between two looks cannot
+  // lend the other its owner. kChanged when `name` is no link any more.
+  virtual FileFailure read_link(std::string_view name, LinkReading& reading) = 0;
   // Opens the file `name` for reading; a pipe named where a regular file is
   // wanted never blocks.
   virtual FileFailure open_read(std::string_view name, ReadAccept accept,
@@ -180,8 +207,10 @@ class Folder {
                                      std::unique_ptr<ClaimedFile>& file) = 0;
   // The names in the folder; none when it cannot be read.
   virtual std::vector<std::string> list() = 0;
-  // Removes the regular file `name` unless someone has claimed it.
-  virtual void remove_unclaimed(std::string_view name) = 0;
+  // Removes the regular file `name` unless someone has claimed it or, where
+  // `owners` is not empty, it belongs to none of them.
+  virtual void remove_unclaimed(std::string_view name,
+                                const std::vector<std::uint32_t>& owners) = 0;
   virtual void remove(std::string_view name) = 0;
   // Whether another program still holds `name` so that replacing it fails.
   virtual bool busy(std::string_view name) = 0;
@@ -220,6 +249,15 @@ class FileSystem {
   // the owner of the target. Who owns a file, in words for a sysop.
   virtual bool may_follow(const FileStatus& link, const FileStatus& target) const = 0;
   virtual std::string owner_name(const FileStatus& status) const = 0;
+
+  // The account the run runs as, where owners are numbers (POSIX); the name
+  // of a group, in words for a sysop; whether `group` is the run's
+  // account's own private group: named after it, with no other member and
+  // no other account's primary group.
+  virtual bool has_numbered_owners() const = 0;
+  virtual std::uint32_t run_account() const = 0;
+  virtual std::string group_name(std::uint32_t group) const = 0;
+  virtual bool is_private_group(std::uint32_t group) const = 0;
 
   virtual bool random_bytes(unsigned char* bytes, std::size_t count) = 0;
   virtual void pause_milliseconds(int milliseconds) = 0;

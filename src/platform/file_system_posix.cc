@@ -6,6 +6,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,6 +102,7 @@ FileStatus status_of(const struct stat& st) {
   status.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
   status.owner = static_cast<std::uint32_t>(st.st_uid);
   status.group = static_cast<std::uint32_t>(st.st_gid);
+  status.links = static_cast<std::uint64_t>(st.st_nlink);
   return status;
 }
 
@@ -134,6 +138,40 @@ FileFailure try_for_writer(int fd, std::string& held) {
   if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
   if (got > 0) held.assign(probe, static_cast<std::size_t>(got));
   return {};
+}
+
+// Whether the folder `fd` is on the kernel's process file system, whose
+// links lead where the kernel says rather than where their text says.
+bool on_proc(int fd) {
+#ifdef __linux__
+  constexpr long kProcMagic = 0x9fa0;
+  struct statfs fs;
+  return ::fstatfs(fd, &fs) == 0 && static_cast<long>(fs.f_type) == kProcMagic;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+// Whether the folder `fd` is this process's own table of descriptors, where
+// the name N is the descriptor N itself.
+bool own_descriptors(int fd) {
+  struct stat folder, own;
+  if (::fstat(fd, &folder) != 0) return false;
+  for (const char* path : {"/proc/self/fd", "/proc/thread-self/fd"})
+    if (::stat(path, &own) == 0 && same_file(folder, own)) return true;
+  return false;
+}
+
+// The descriptor a name of the own table stands for, or -1.
+int descriptor_named(std::string_view name) {
+  if (name.empty() || name.size() > 9) return -1;
+  int n = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
 }
 
 class PosixReadStream final : public ReadStream {
@@ -292,12 +330,16 @@ class PosixFolder final : public Folder {
   FileFailure open_folder(std::string_view name, std::unique_ptr<Folder>& folder) override {
     const std::string n(name);
     int fd = ::openat(fd_, n.c_str(), kFolderOpen);
+    // A kernel link is entered where it leads; the walk compares that
+    // with what it saw.
+    if (fd < 0 && (errno == ENOTDIR || errno == ELOOP) && on_proc(fd_))
+      fd = ::openat(fd_, n.c_str(), kFolderOpen & ~O_NOFOLLOW);
     if (fd < 0) return failed_open(errno);
     folder = std::make_unique<PosixFolder>(fd);
     return {};
   }
 
-  FileFailure read_link(std::string_view name, FileStatus& link, std::string& target) override {
+  FileFailure read_link(std::string_view name, LinkReading& reading) override {
     const std::string n(name);
     // The link itself, opened: its owner and its target are read from the
     // one inode, whatever is renamed over its name meanwhile.
@@ -317,8 +359,16 @@ class PosixFolder final : public Folder {
       failure.why = Failure::kNameTooLong;
     ::close(fd);
     if (failure.failed()) return failure;
-    link = status_of(st);
-    target.assign(buffer, static_cast<std::size_t>(got));
+    reading = LinkReading{};
+    reading.link = status_of(st);
+    reading.target.assign(buffer, static_cast<std::size_t>(got));
+    // A kernel link's text ("pipe:[266714]") only describes where it leads.
+    if (on_proc(fd_)) {
+      struct stat reached;
+      if (::fstatat(fd_, n.c_str(), &reached, 0) != 0) return failed(errno);
+      reading.by_kernel = true;
+      reading.reached = status_of(reached);
+    }
     return {};
   }
 
@@ -327,7 +377,11 @@ class PosixFolder final : public Folder {
     const std::string n(name);
     // Opened without waiting, so that a FIFO never blocks the run; a stream
     // that is read goes back to waiting for its bytes below.
-    int fd = ::openat(fd_, n.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    constexpr int kRead = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::openat(fd_, n.c_str(), kRead | O_NOFOLLOW);
+    // A kernel link is opened where it leads; the caller compares that with
+    // what the walk saw.
+    if (fd < 0 && errno == ELOOP && on_proc(fd_)) fd = ::openat(fd_, n.c_str(), kRead);
     if (fd < 0) return errno == ENXIO ? FileFailure{Failure::kSocket, {}} : failed_open(errno);
     struct stat st;
     FileFailure failure;
@@ -363,7 +417,14 @@ class PosixFolder final : public Folder {
                           std::unique_ptr<WritableFile>& file) override {
     const std::string n(name);
     // Opened without waiting, so a FIFO nobody reads fails at once.
-    int fd = ::openat(fd_, n.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    constexpr int kWrite = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::openat(fd_, n.c_str(), kWrite | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP && on_proc(fd_)) {
+      // /dev/stdout and its kind: the very stream this process holds, at
+      // its offset and with its flags, left blocking as the process got it.
+      if (own_descriptors(fd_) && (fd = descriptor_named(name)) >= 0) return write_to(fd, status, file);
+      fd = ::openat(fd_, n.c_str(), kWrite);
+    }
     if (fd < 0) {
       if (errno == ENXIO && status.kind == FileKind::kFifo)
         return {Failure::kFifoWithoutReader, {}};
@@ -424,6 +485,24 @@ class PosixFolder final : public Folder {
     return {};
   }
 
+  // A copy of the own descriptor `fd`, which must be open for writing and
+  // still be the file `status` describes.
+  static FileFailure write_to(int fd, const FileStatus& status,
+                              std::unique_ptr<WritableFile>& file) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return failed(errno);
+    if ((flags & O_ACCMODE) == O_RDONLY) return {Failure::kAccessDenied, {}};
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) return failed(errno);
+    struct stat st;
+    if (::fstat(copy, &st) != 0 || !(identity_of(st) == status.identity)) {
+      ::close(copy);
+      return {Failure::kChanged, {}};
+    }
+    file = std::make_unique<PosixDirectFile>(copy);
+    return {};
+  }
+
   std::vector<std::string> list() override {
     std::vector<std::string> names;
     int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -438,7 +517,7 @@ class PosixFolder final : public Folder {
     return names;
   }
 
-  void remove_unclaimed(std::string_view name) override {
+  void remove_unclaimed(std::string_view name, const std::vector<std::uint32_t>& owners) override {
     const std::string n(name);
     struct stat named;
     // A device is never opened, not even to look at it.
@@ -449,7 +528,12 @@ class PosixFolder final : public Folder {
     struct stat opened;
     // The lock is held while the name is checked and removed, so a run that
     // has just created the file cannot take it meanwhile; it picks a new name.
-    if (::fstat(fd, &opened) == 0 && same_file(opened, named) && try_lock(fd, F_RDLCK) &&
+    const auto allowed = [&] {
+      return owners.empty() ||
+             std::find(owners.begin(), owners.end(), opened.st_uid) != owners.end();
+    };
+    if (::fstat(fd, &opened) == 0 && same_file(opened, named) && allowed() &&
+        try_lock(fd, F_RDLCK) &&
         ::fstatat(fd_, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(opened, named))
       ::unlinkat(fd_, n.c_str(), 0);
     ::close(fd);
@@ -476,31 +560,52 @@ class PosixFolder final : public Folder {
   int fd_;
 };
 
-// The name of the account `uid` from /etc/passwd, read directly: a fully
-// static executable cannot ask the name service. The number alone where
-// the file does not tell.
-std::string account_name(std::uint32_t uid) {
-  const std::string number = std::to_string(uid);
-  int fd = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return number;
-  std::string passwd;
+// The lines of one of the account files (/etc/passwd, /etc/group), read
+// directly: a fully static executable cannot ask the name service. Each
+// line split at its colons.
+std::vector<std::vector<std::string>> account_file(const char* path) {
+  std::vector<std::vector<std::string>> lines;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return lines;
+  std::string text;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && passwd.size() < (1u << 20);)
-    passwd.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20);)
+    text.append(buffer, static_cast<std::size_t>(got));
   ::close(fd);
   std::size_t at = 0;
-  while (at < passwd.size()) {
-    std::size_t end = passwd.find('\n', at);
-    if (end == std::string::npos) end = passwd.size();
-    std::string_view line(passwd.data() + at, end - at);
-    std::size_t first = line.find(':');
-    std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
-    std::size_t third = second == std::string_view::npos ? second : line.find(':', second + 1);
-    if (third != std::string_view::npos && line.substr(second + 1, third - second - 1) == number)
-      return std::string(line.substr(0, first)) + " (" + number + ")";
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> fields;
+    for (std::size_t from = at;;) {
+      std::size_t colon = text.find(':', from);
+      if (colon == std::string::npos || colon > end) colon = end;
+      fields.emplace_back(text, from, colon - from);
+      if (colon == end) break;
+      from = colon + 1;
+    }
+    lines.push_back(std::move(fields));
     at = end + 1;
   }
-  return number;
+  return lines;
+}
+
+// The line of `file` whose field `index` is `number`, or null.
+const std::vector<std::string>* line_with(const std::vector<std::vector<std::string>>& file,
+                                          std::size_t index, std::uint32_t number) {
+  const std::string wanted = std::to_string(number);
+  for (const auto& line : file)
+    if (line.size() > index && line[index] == wanted) return &line;
+  return nullptr;
+}
+
+// A name from an account file with its number, or the number alone where
+// the file does not tell.
+std::string named(const char* path, std::uint32_t number) {
+  const auto file = account_file(path);
+  const auto* line = line_with(file, 2, number);
+  const std::string digits = std::to_string(number);
+  return line != nullptr ? (*line)[0] + " (" + digits + ")" : digits;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -529,7 +634,24 @@ class PosixFileSystem final : public FileSystem {
     return link.owner == 0 || link.owner == ::geteuid() || link.owner == target.owner;
   }
   std::string owner_name(const FileStatus& status) const override {
-    return account_name(status.owner);
+    return named("/etc/passwd", status.owner);
+  }
+
+  bool has_numbered_owners() const override { return true; }
+  std::uint32_t run_account() const override { return static_cast<std::uint32_t>(::geteuid()); }
+  std::string group_name(std::uint32_t group) const override { return named("/etc/group", group); }
+  bool is_private_group(std::uint32_t group) const override {
+    const auto accounts = account_file("/etc/passwd");
+    const auto groups = account_file("/etc/group");
+    const auto* account = line_with(accounts, 2, run_account());
+    const auto* line = line_with(groups, 2, group);
+    if (account == nullptr || line == nullptr || (*line)[0] != (*account)[0]) return false;
+    // Members listed beside the account, or accounts whose own group it is.
+    if (line->size() > 3 && !(*line)[3].empty() && (*line)[3] != (*account)[0]) return false;
+    const std::string number = std::to_string(group);
+    for (const auto& other : accounts)
+      if (other.size() > 3 && other[3] == number && other[0] != (*account)[0]) return false;
+    return true;
   }
 
   bool random_bytes(unsigned char* bytes, std::size_t count) override {

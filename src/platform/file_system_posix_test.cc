@@ -56,17 +56,17 @@ TEST(PosixFileSystem, ALinkIsReadWithItsOwnStatus) {
   testing::write_file(dir / "plain", "x");
   ASSERT_EQ(::symlink("plain", (dir / "link").c_str()), 0);
   std::shared_ptr<Folder> folder = open_folder(dir.path());
-  FileStatus link;
-  std::string target;
-  ASSERT_FALSE(folder->read_link("link", link, target).failed());
-  EXPECT_EQ(target, "plain");
+  platform::LinkReading reading;
+  ASSERT_FALSE(folder->read_link("link", reading).failed());
+  EXPECT_EQ(reading.target, "plain");
+  EXPECT_FALSE(reading.by_kernel);
   struct stat st;
   ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
-  EXPECT_EQ(link.kind, FileKind::kLink);
-  EXPECT_EQ(link.owner, st.st_uid);
-  EXPECT_EQ(link.identity.index, static_cast<std::uint64_t>(st.st_ino));
-  EXPECT_EQ(folder->read_link("plain", link, target).why, Failure::kChanged);
-  EXPECT_EQ(folder->read_link("gone", link, target).why, Failure::kChanged);
+  EXPECT_EQ(reading.link.kind, FileKind::kLink);
+  EXPECT_EQ(reading.link.owner, st.st_uid);
+  EXPECT_EQ(reading.link.identity.index, static_cast<std::uint64_t>(st.st_ino));
+  EXPECT_EQ(folder->read_link("plain", reading).why, Failure::kChanged);
+  EXPECT_EQ(folder->read_link("gone", reading).why, Failure::kChanged);
 }
 
 TEST(PosixFileSystem, StatusSeesLinksAndSocketsAsWhatTheyAre) {

@@ -762,8 +762,10 @@ class Win32Folder final : public Folder {
     return {};
   }
 
-  FileFailure read_link(std::string_view name, FileStatus& link_status,
-                        std::string& target) override {
+  FileFailure read_link(std::string_view name, LinkReading& reading) override {
+    reading = LinkReading{};
+    FileStatus& link_status = reading.link;
+    std::string& target = reading.target;
     if (node_->devices) return {Failure::kNotFound, {}};
     const std::wstring path = path_of(name);
     // The link is held without delete sharing while it is read, so that no
@@ -923,7 +925,8 @@ class Win32Folder final : public Folder {
   // shares nothing fail; one that gets through has found a file nobody
   // writes, and deletes it through that handle, so that nothing opened in
   // between is deleted instead.
-  void remove_unclaimed(std::string_view name) override {
+  // Windows has no sticky folders: `owners` is never given.
+  void remove_unclaimed(std::string_view name, const std::vector<std::uint32_t>&) override {
     if (node_->devices) return;
     const DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     // The link itself, were a link put there since it was listed.
@@ -1017,6 +1020,13 @@ class Win32FileSystem final : public FileSystem {
     return !owner.empty() && (owner == "S-1-5-18" || owner == "S-1-5-32-544" || owner == own ||
                               owner == target.owner_sid);
   }
+
+  // Owners are security identifiers, which the configuration's rule does not
+  // judge (see the README).
+  bool has_numbered_owners() const override { return false; }
+  std::uint32_t run_account() const override { return 0; }
+  std::string group_name(std::uint32_t group) const override { return std::to_string(group); }
+  bool is_private_group(std::uint32_t) const override { return false; }
 
   // "DOMAIN\name (S-1-...)", or the identifier alone where no name is found.
   std::string owner_name(const FileStatus& status) const override {

@@ -505,9 +505,10 @@ TEST(Win32FileSystem, LinksAndJunctionsAreSeenAsLinksAndLeadWhereTheyPoint) {
     ASSERT_FALSE(folder->status(c.link, status).failed()) << c.link;
     EXPECT_EQ(status.kind, FileKind::kLink) << c.link;
     EXPECT_FALSE(status.owner_sid.empty()) << c.link;
-    std::string target;
-    FileStatus link;
-    ASSERT_FALSE(folder->read_link(c.link, link, target).failed()) << c.link;
+    platform::LinkReading reading;
+    ASSERT_FALSE(folder->read_link(c.link, reading).failed()) << c.link;
+    const std::string& target = reading.target;
+    const FileStatus& link = reading.link;
     EXPECT_EQ(target, c.target) << c.link;
     // The owner read with the target is the link's own.
     EXPECT_EQ(link.kind, FileKind::kLink) << c.link;

@@ -1,0 +1,19 @@
+// The mend for a configuration that another account can change.
+#ifndef BRIVALTO_CONFIG_TRUST_HINT_H_
+#define BRIVALTO_CONFIG_TRUST_HINT_H_
+
+#include <string>
+
+#include "console/console.h"
+#include "platform/file_system.h"
+
+namespace brivalto {
+
+// For a configuration `file_name` refused by `failure` (kUntrusted*), the
+// command that makes it the run's own; nothing for any other failure.
+void hint_untrusted(Console& console, const platform::FileFailure& failure,
+                    const std::string& file_name, platform::FileSystem& fs);
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_CONFIG_TRUST_HINT_H_
