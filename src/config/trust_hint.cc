@@ -51,7 +51,9 @@ void hint_untrusted(Console& console, const platform::FileFailure& failure,
     const bool others = (failure.permissions & 002) != 0;
     line += text::kHintMend;
     line += text::kHintChmod;
-    line += group && others ? text::kHintChmodBoth : group ? text::kHintChmodGroup : text::kHintChmodOthers;
+    line += group && others ? text::kHintChmodBoth
+            : group         ? text::kHintChmodGroup
+                            : text::kHintChmodOthers;
     line += part;
   }
   line += text::kLineEnd;

@@ -152,7 +152,7 @@ class Walk {
  private:
   struct Place {
     std::shared_ptr<Folder> folder;
-    std::string path;  // as the path and its links spell it
+    std::string path;   // as the path and its links spell it
     FileStatus status;  // the folder as opened, once `known`
     bool known;
   };

@@ -30,15 +30,16 @@ class Judge {
       return untrusted(Failure::kUntrustedOwner, status, path, folder, fs_.owner_name(status));
     if (sticky_allowed && (status.permissions & kSticky) != 0) return {};
     if ((status.permissions & kGroupWrite) != 0 && !fs_.is_private_group(status.group))
-      return untrusted(Failure::kUntrustedGroup, status, path, folder, fs_.group_name(status.group));
+      return untrusted(Failure::kUntrustedGroup, status, path, folder,
+                       fs_.group_name(status.group));
     if ((status.permissions & kOthersWrite) != 0)
       return untrusted(Failure::kUntrustedOthers, status, path, folder, {});
     return {};
   }
 
  private:
-  FileFailure untrusted(Failure why, const FileStatus& status, const std::string& path,
-                        bool folder, std::string who) {
+  FileFailure untrusted(Failure why, const FileStatus& status, const std::string& path, bool folder,
+                        std::string who) {
     FileFailure failure{why, path.empty() ? current() : path};
     failure.who = std::move(who);
     failure.part_is_folder = folder;

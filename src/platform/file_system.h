@@ -49,7 +49,7 @@ enum class Failure {
   kUntrustedOwner,
   kUntrustedGroup,
   kUntrustedOthers,
-  kChanged,      // the file changed under the run (shrank, was swapped)
+  kChanged,  // the file changed under the run (shrank, was swapped)
   kTooManyOpenFiles,
   kNoName,  // an empty path, or one that ends in a separator
   kExists,  // an exclusive create found the name taken

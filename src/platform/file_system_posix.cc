@@ -422,7 +422,8 @@ class PosixFolder final : public Folder {
     if (fd < 0 && errno == ELOOP && on_proc(fd_)) {
       // /dev/stdout and its kind: the very stream this process holds, at
       // its offset and with its flags, left blocking as the process got it.
-      if (own_descriptors(fd_) && (fd = descriptor_named(name)) >= 0) return write_to(fd, status, file);
+      if (own_descriptors(fd_) && (fd = descriptor_named(name)) >= 0)
+        return write_to(fd, status, file);
       fd = ::openat(fd_, n.c_str(), kWrite);
     }
     if (fd < 0) {
@@ -533,8 +534,8 @@ class PosixFolder final : public Folder {
              std::find(owners.begin(), owners.end(), opened.st_uid) != owners.end();
     };
     if (::fstat(fd, &opened) == 0 && same_file(opened, named) && allowed() &&
-        try_lock(fd, F_RDLCK) &&
-        ::fstatat(fd_, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(opened, named))
+        try_lock(fd, F_RDLCK) && ::fstatat(fd_, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        same_file(opened, named))
       ::unlinkat(fd_, n.c_str(), 0);
     ::close(fd);
   }
