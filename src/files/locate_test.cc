@@ -295,5 +295,42 @@ TEST_F(LocateLinks, AFolderMadeAFileOrGoneBeforeItsOpeningIsAChange) {
   EXPECT_EQ(locate(fs, "/box/real/out.ans", where).why, Failure::kChanged);
 }
 
+// Where another account may give a file a further name, a name in its
+// folder for a file of someone else's is the folder owner's doing: such a
+// file is not read, and such a link is judged as theirs.
+TEST_F(LocateLinks, ASecondNameInAnotherOwnersFolderCountsAsTheirs) {
+  fs.add_file("/home/a/outbound.his", "k");
+  fs.set_owner("/home/a/outbound.his", 0);
+  fs.set_links("/home/a/outbound.his", 2);
+  ReadableFile file(fs);
+  EXPECT_FALSE(file.open("/home/a/outbound.his", ReadableFile::Accept::kRegularOnly));
+  EXPECT_EQ(file.failure().why, Failure::kSecondName);
+  EXPECT_EQ(file.failure().part, "/home/a/outbound.his");
+  EXPECT_EQ(file.failure().who, "2000");
+  EXPECT_EQ(file.failure().target_owner, "0");
+  // Its owner's own second name, and one name alone, are read.
+  fs.set_owner("/home/a/outbound.his", 2000);
+  EXPECT_TRUE(file.open("/home/a/outbound.his", ReadableFile::Accept::kRegularOnly));
+  fs.set_owner("/home/a/outbound.his", 0);
+  fs.set_links("/home/a/outbound.his", 1);
+  EXPECT_TRUE(file.open("/home/a/outbound.his", ReadableFile::Accept::kRegularOnly));
+
+  // Root's link, given a second name there, leads nowhere root's.
+  link("/home/a/out.ans", "/secret/key", 0);
+  fs.set_links("/home/a/out.ans", 2);
+  Location where;
+  FileFailure refused = locate(fs, "/home/a/out.ans", where);
+  EXPECT_EQ(refused.why, Failure::kLinkRefused);
+  EXPECT_EQ(refused.link_owner, "2000");
+  fs.set_links("/home/a/out.ans", 1);
+  EXPECT_FALSE(locate(fs, "/home/a/out.ans", where).failed());
+  // A folder's count of names is its subfolders, no second name.
+  fs.add_directory("/home/a/sub");
+  fs.set_owner("/home/a/sub", 0);
+  fs.set_links("/home/a/sub", 3);
+  fs.add_file("/home/a/sub/x", "x");
+  EXPECT_FALSE(locate(fs, "/home/a/sub/x", where).failed());
+}
+
 }  // namespace
 }  // namespace brivalto::files

@@ -219,6 +219,29 @@ TEST(ReplacingFileCore, LeftoversOfKilledRunsGoWhateverTheirHexDigits) {
   EXPECT_EQ(box.fs.names("/box"), kept);
 }
 
+// In a sticky folder the kernel lets a file be removed only by its owner
+// and the folder's: a leftover of a third account stays, whoever runs.
+TEST(ReplacingFileCore, InAStickyFolderOnlyLeftoversTheScreensOwnerMayRemoveGo) {
+  for (bool sticky : {true, false}) {
+    Box box;
+    box.fs.set_owner("/box", 0);
+    box.fs.set_mode("/box", sticky ? 01777 : 0777);
+    box.fs.set_owner("/box/out.ans", 2000);
+    const std::vector<std::pair<std::uint32_t, char>> leftovers = {
+        {1000, '1'}, {0, '2'}, {2000, '3'}, {3000, '4'}};
+    for (const auto& [owner, digit] : leftovers) {
+      const std::string path = "/box/" + testing::temporary_name("out.ans", std::string(24, digit));
+      box.fs.add_file(path, "");
+      box.fs.set_owner(path, owner);
+    }
+    ASSERT_TRUE(box.write("neu"));
+    std::vector<std::string> kept = {"out.ans"};
+    if (sticky) kept.push_back(testing::temporary_name("out.ans", std::string(24, '4')));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(box.fs.names("/box"), kept) << (sticky ? "sticky" : "not sticky");
+  }
+}
+
 TEST(ReplacingFileCore, FilesOfOneRunShareTheListingOfTheirDirectory) {
   // Two screens in /box, then one elsewhere, then /box again: each
   // directory is listed when the one before was another, and the leftovers
