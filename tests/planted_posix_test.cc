@@ -98,14 +98,26 @@ class Planted : public ::testing::Test {
     ASSERT_EQ(::chown(screens.c_str(), kOther, kOther), 0);
     out = screens + "/out.ans";
     in = screens + "/in.ans";
+    arguments = {"-c", config};
+    cwd.clear();
     configure(out, in);
   }
   void configure(const std::string& outbound, const std::string& inbound,
                  const std::string& mailer_folder = "", int maximum = 50) {
-    write_file(config, "pfad " + (mailer_folder.empty() ? mailer : mailer_folder) +
-                           "\r\nzeitraum 32767\r\nmaximal " + std::to_string(maximum) +
-                           "\r\noutbound " + outbound + "\r\ninbound " + inbound +
-                           "\r\nbbs Test Box\r\n");
+    write_file(config, configuration(outbound, inbound, mailer_folder, maximum));
+  }
+  std::string configuration(const std::string& outbound, const std::string& inbound,
+                            const std::string& mailer_folder = "", int maximum = 50) {
+    return "pfad " + (mailer_folder.empty() ? mailer : mailer_folder) +
+           "\r\nzeitraum 32767\r\nmaximal " + std::to_string(maximum) + "\r\noutbound " +
+           outbound + "\r\ninbound " + inbound + "\r\nbbs Test Box\r\n";
+  }
+  // A folder of the other account's, under the screen folder.
+  std::string theirs(const std::string& name) {
+    const std::string folder = screens + "/" + name;
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(::chown(folder.c_str(), kOther, kOther), 0);
+    return folder;
   }
   // What lies outside the screen folder.
   std::map<std::string, Seen> outside() {
@@ -114,12 +126,17 @@ class Planted : public ::testing::Test {
       it = it->first.rfind(screens, 0) == 0 ? seen.erase(it) : std::next(it);
     return seen;
   }
-  ProcessResult run(const ProcessOptions& options = {}) {
-    return run_tool({"-c", config}, options);
+  ProcessResult run(ProcessOptions options = {}) {
+    if (!cwd.empty()) options.cwd = cwd;
+    return run_tool(arguments, options);
   }
 
   std::unique_ptr<TempDir> dir;
   std::string root, secret, mailer, screens, config, out, in;
+  // How the run is started: the configuration named, or the folder it is
+  // looked for in.
+  std::vector<std::string> arguments;
+  std::string cwd;
 };
 
 TEST_F(Planted, NothingOutsideTheScreenFolderChanges) {
@@ -130,6 +147,7 @@ TEST_F(Planted, NothingOutsideTheScreenFolderChanges) {
     std::string reason;  // a part of the reason on standard error
   };
   const std::string refused = "Einem symbolischen Link wird nicht gefolgt";
+  const std::string untrusted = "so wird sie nicht befolgt: ";
   const std::vector<Case> cases = {
       {"a link to a root file", [](Planted& p) { plant_link(p.secret + "/key", p.out); }, 3,
        refused},
@@ -170,6 +188,46 @@ TEST_F(Planted, NothingOutsideTheScreenFolderChanges) {
        1, "Socket"},
       {"a drive letter on Linux", [](Planted& p) { p.configure("x:/s.ans", p.in); }, 3,
        "Verzeichnis nicht gefunden: x:"},
+      // A configuration decides what is written: only root's will do.
+      {"the other account's configuration, read without -c in its folder",
+       [](Planted& p) {
+         const std::string file = p.screens + "/BRIVALTO.CFG";
+         write_file(file, p.configuration(p.secret + "/key", p.in));
+         ASSERT_EQ(::chown(file.c_str(), kOther, kOther), 0);
+         p.arguments.clear();
+         p.cwd = p.screens;
+       },
+       1, "/screens geh\x94rt nobody (65534)"},
+      {"root's configuration in the other account's home",
+       [](Planted& p) {
+         p.config = p.theirs("home") + "/brivalto.cfg";
+         p.arguments = {"-c", p.config};
+         p.configure(p.secret + "/key", p.in);
+       },
+       1, untrusted + "das Verzeichnis "},
+      {"root's configuration that the other account's group may write",
+       [](Planted& p) {
+         p.configure(p.secret + "/key", p.in);
+         ASSERT_EQ(::chown(p.config.c_str(), 0, kOther), 0);
+         ASSERT_EQ(::chmod(p.config.c_str(), 0664), 0);
+       },
+       1, untrusted + "die Gruppe "},
+      // Wherever the kernel lets anyone give a file another name.
+      {"a root file given a second name as the history",
+       [](Planted& p) {
+         const std::string fd = p.theirs("fd") + "/";
+         ASSERT_EQ(::link((p.secret + "/key").c_str(), (fd + "outbound.his").c_str()), 0);
+         write_file(fd + "inbound.his", encode_calls(testing::sample_calls(3)));
+         p.configure(p.out, p.in, fd);
+       },
+       3, "einen weiteren Namen"},
+      {"root's link given a second name as the screen",
+       [](Planted& p) {
+         ASSERT_EQ(::symlink((p.secret + "/key").c_str(), (p.secret + "/link").c_str()), 0);
+         ASSERT_EQ(::linkat(AT_FDCWD, (p.secret + "/link").c_str(), AT_FDCWD, p.out.c_str(), 0),
+                   0);
+       },
+       3, refused},
   };
   for (const Case& c : cases) {
     fresh();
