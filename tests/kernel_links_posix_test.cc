@@ -1,0 +1,103 @@
+// The kernel's own links (/dev/stdout, /dev/fd/N, /proc/self/fd/N) lead to
+// the open stream they stand for, not to where their text points: a
+// configuration from a pipe is read, a screen named /dev/stdout is written
+// into the run's standard output, whatever that is, and never replaced.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "process_support.h"
+#include "support.h"
+
+namespace brivalto {
+namespace {
+
+using testing::ProcessOptions;
+using testing::ProcessResult;
+using testing::read_file;
+
+bool has_kernel_links() {
+  struct stat st;
+  return ::lstat("/proc/self/fd", &st) == 0 && ::lstat("/dev/stdout", &st) == 0 &&
+         S_ISLNK(st.st_mode);
+}
+
+class KernelLinks : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (!has_kernel_links()) GTEST_SKIP() << "no /proc/self/fd and /dev/stdout link here";
+    box.configure();
+  }
+  // The whole command line, as a shell would start it.
+  std::string command(const std::string& arguments) {
+    std::string line = "exec";
+    for (const std::string& word : testing::tool_command()) line += " '" + word + "'";
+    return line + " " + arguments;
+  }
+  // The screen a run to a file writes, for comparing.
+  std::string screen_written() {
+    EXPECT_EQ(testing::run_tool({"-c", box.config}).status, 0);
+    return read_file(box.outbound_screen);
+  }
+
+  testing::TempDir dir;
+  testing::Mailbox box{dir};
+};
+
+TEST_F(KernelLinks, AConfigurationFromAPipeIsRead) {
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash for <(...)";
+  const std::string expected = screen_written();
+  ASSERT_EQ(::unlink(box.outbound_screen.c_str()), 0);
+  for (const std::string& form : {"<(cat '" + box.config + "')", std::string("/dev/stdin")}) {
+    ProcessOptions options;
+    if (form == "/dev/stdin") options.stdin_path = box.config;
+    ProcessResult result =
+        testing::run_program({"/bin/bash", "-c", command("-c " + form)}, options);
+    EXPECT_EQ(result.status, 0) << form << "\n" << result.out << result.err;
+    EXPECT_NE(result.out.find("Fertig"), std::string::npos) << form;
+    EXPECT_EQ(read_file(box.outbound_screen), expected) << form;
+    ::unlink(box.outbound_screen.c_str());
+  }
+}
+
+TEST_F(KernelLinks, AScreenOnStandardOutputIsWrittenIntoItsStream) {
+  const std::string expected = screen_written();
+  for (const std::string name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    box.configure("outbound " + name + "\r\n");
+    // A pipe, a file and a terminal, as the run was given them.
+    ProcessResult piped = testing::run_tool({"-c", box.config});
+    EXPECT_EQ(piped.status, 0) << name << "\n" << piped.err;
+    EXPECT_NE(piped.out.find(expected), std::string::npos) << name;
+
+    const std::string file = dir / "stdout.txt";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    ASSERT_GE(fd, 0);
+    ProcessOptions into_file;
+    into_file.stdout_fd = fd;
+    ProcessResult to_file = testing::run_tool({"-c", box.config}, into_file);
+    ::close(fd);
+    EXPECT_EQ(to_file.status, 0) << name << "\n" << to_file.err;
+    const std::string written = read_file(file);
+    // Into the stream, after the lines before it: not over them.
+    EXPECT_EQ(written.find("   Verwende Konfigurationsfile"), 0u) << name;
+    EXPECT_NE(written.find(expected), std::string::npos) << name;
+    EXPECT_NE(written.find("Fertig"), std::string::npos) << name;
+
+    ProcessOptions terminal;
+    terminal.stdout_on_terminal = true;
+    ProcessResult on_terminal = testing::RunningTool({"-c", box.config}, terminal).wait(60);
+    EXPECT_EQ(on_terminal.status, 0) << name << "\n" << on_terminal.err;
+    EXPECT_NE(on_terminal.out.find("\x1b[2J"), std::string::npos) << name;
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat("/dev/stdout", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "/dev/stdout was replaced";
+  EXPECT_TRUE(testing::temporaries_in("/dev", "stdout").empty());
+}
+
+}  // namespace
+}  // namespace brivalto
