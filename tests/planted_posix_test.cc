@@ -109,8 +109,8 @@ class Planted : public ::testing::Test {
   std::string configuration(const std::string& outbound, const std::string& inbound,
                             const std::string& mailer_folder = "", int maximum = 50) {
     return "pfad " + (mailer_folder.empty() ? mailer : mailer_folder) +
-           "\r\nzeitraum 32767\r\nmaximal " + std::to_string(maximum) + "\r\noutbound " +
-           outbound + "\r\ninbound " + inbound + "\r\nbbs Test Box\r\n";
+           "\r\nzeitraum 32767\r\nmaximal " + std::to_string(maximum) + "\r\noutbound " + outbound +
+           "\r\ninbound " + inbound + "\r\nbbs Test Box\r\n";
   }
   // A folder of the other account's, under the screen folder.
   std::string theirs(const std::string& name) {
@@ -224,8 +224,7 @@ TEST_F(Planted, NothingOutsideTheScreenFolderChanges) {
       {"root's link given a second name as the screen",
        [](Planted& p) {
          ASSERT_EQ(::symlink((p.secret + "/key").c_str(), (p.secret + "/link").c_str()), 0);
-         ASSERT_EQ(::linkat(AT_FDCWD, (p.secret + "/link").c_str(), AT_FDCWD, p.out.c_str(), 0),
-                   0);
+         ASSERT_EQ(::linkat(AT_FDCWD, (p.secret + "/link").c_str(), AT_FDCWD, p.out.c_str(), 0), 0);
        },
        3, refused},
   };
@@ -325,6 +324,46 @@ TEST_F(Planted, AFifoWhoseReaderStopsEndsTheRunInsteadOfHangingIt) {
   EXPECT_NE(result.err.find("nimmt den Bildschirm nicht ab"), std::string::npos) << result.err;
   // Bounded: the wait without progress, not for ever (generous for a loaded machine).
   EXPECT_LT(took, std::chrono::seconds(60));
+}
+
+// Where the kernel lets only a file's owner and the folder's remove it, a
+// root run removes no leftover of a third account's either.
+TEST_F(Planted, InAStickyFolderALeftoverOfAThirdAccountStays) {
+  const std::string shared = root + "/shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string screen = shared + "/out.ans";
+  write_file(screen, "alt");
+  ASSERT_EQ(::chown(screen.c_str(), kOther, kOther), 0);
+  constexpr uid_t kThird = kOther - 1;
+  const std::string third = shared + "/" + testing::temporary_name("out.ans", std::string(24, 'a'));
+  const std::string owners =
+      shared + "/" + testing::temporary_name("out.ans", std::string(24, 'b'));
+  write_file(third, "");
+  ASSERT_EQ(::chown(third.c_str(), kThird, kThird), 0);
+  write_file(owners, "");
+  ASSERT_EQ(::chown(owners.c_str(), kOther, kOther), 0);
+  configure(screen, in);
+  ProcessResult result = run();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(testing::exists(third)) << "the third account's file was removed";
+  EXPECT_FALSE(testing::exists(owners)) << "the screen owner's leftover stayed";
+}
+
+// A group of root's own, as systems with private groups make it, may write
+// root's configuration; any other group may not.
+TEST_F(Planted, AConfigurationOfRootsPrivateGroupIsRead) {
+  const std::string groups = read_file("/etc/group");
+  if (groups.find("\nroot:x:0:\n") == std::string::npos && groups.rfind("root:x:0:\n", 0) != 0)
+    GTEST_SKIP() << "group 0 here is no private group of root's";
+  ASSERT_EQ(::chmod(config.c_str(), 0664), 0);
+  ASSERT_EQ(::chown(config.c_str(), 0, 0), 0);
+  ProcessResult result = run();
+  EXPECT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(::chown(config.c_str(), 0, kOther), 0);
+  result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("Abhilfe: chmod g-w " + config), std::string::npos) << result.err;
 }
 
 }  // namespace
