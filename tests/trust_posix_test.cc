@@ -1,0 +1,74 @@
+// What an unprivileged run obeys as its configuration, as the README has
+// the tool run: started by root, the run is user nobody's; anyone else
+// runs it as themselves.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "process_support.h"
+#include "support.h"
+
+namespace brivalto {
+namespace {
+
+using testing::ProcessOptions;
+using testing::ProcessResult;
+
+constexpr uid_t kNobody = 65534;
+
+TEST(UnprivilegedTrust, ItsOwnConfigurationAndRootsAreReadAnotherAccountsIsNot) {
+  const bool root = ::geteuid() == 0;
+  const uid_t run_as = root ? kNobody : ::geteuid();
+  testing::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  if (root && !testing::reachable_by_others(dir.path()))
+    GTEST_SKIP() << "user nobody cannot reach " << dir.path()
+                 << ": a folder above it is closed to others (set TMPDIR elsewhere)";
+  testing::Mailbox box(dir);
+  box.configure();
+  // The run's own folder, where its screens and configuration lie.
+  const std::string own = dir / "own";
+  std::filesystem::create_directory(own);
+  ASSERT_EQ(::chown(own.c_str(), run_as, static_cast<gid_t>(-1)), 0);
+  const std::string text = testing::read_file(box.config);
+  const std::string body = text.substr(0, text.find("outbound ")) + "outbound " + own +
+                           "/out.ans\r\ninbound " + own + "/in.ans\r\nbbs Test\r\n";
+  struct Case {
+    const char* what;
+    std::string folder;
+    uid_t owner;  // of the file
+    mode_t mode;
+    int status;
+  };
+  std::vector<Case> cases = {
+      {"its own", own, run_as, 0644, 0},
+      {"its own, that everyone may write", own, run_as, 0646, 1},
+  };
+  if (root) {
+    cases.push_back({"root's in root's folder", dir.path(), 0, 0644, 0});
+    cases.push_back({"another account's in its folder", own, kNobody - 1, 0644, 1});
+    cases.push_back({"root's in its folder", own, 0, 0644, 0});
+  }
+  for (const Case& c : cases) {
+    const std::string config = c.folder + "/brivalto.cfg";
+    testing::write_file(config, body);
+    ASSERT_EQ(::chown(config.c_str(), c.owner, static_cast<gid_t>(-1)), 0) << c.what;
+    ASSERT_EQ(::chmod(config.c_str(), c.mode), 0) << c.what;
+    ProcessOptions options;
+    options.unprivileged = true;
+    ProcessResult result = testing::run_tool({"-c", config}, options);
+    EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.out << result.err;
+    if (c.status != 0) {
+      EXPECT_NE(result.err.find("so wird sie nicht befolgt"), std::string::npos) << c.what << "\n"
+                                                                                 << result.err;
+    }
+    ::unlink(config.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace brivalto
