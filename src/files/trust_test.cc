@@ -75,6 +75,9 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
        Failure::kUntrustedOwner, "/tmp/brivalto.cfg", "2000"},
       {"a folder of another account's in a sticky folder", [](FakeFileSystem&) {},
        "/tmp/theirs/brivalto.cfg", Failure::kUntrustedOwner, "/tmp/theirs", "2000"},
+      // Only its owner may exchange a link there: the link is theirs.
+      {"another account's link in a sticky folder", [](FakeFileSystem&) {}, "/tmp/link",
+       Failure::kUntrustedOwner, "/tmp/link", "2000"},
       {"a folder that only looks sticky", [](FakeFileSystem& fs) { fs.set_mode("/tmp", 0757); },
        "/tmp/brivalto.cfg", Failure::kUntrustedOthers, "/tmp", ""},
       // The folder that holds a link on the way counts as much as the
@@ -96,6 +99,8 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
     fs.set_owner("/tmp", 0);
     fs.set_mode("/tmp", 01777);
     fs.add_file("/tmp/brivalto.cfg", "bbs x\r\n", 0644);
+    fs.add_link("/tmp/link", "/home/a/brivalto.cfg");
+    fs.set_owner("/tmp/link", kOther);
     fs.add_directory("/tmp/theirs");
     fs.set_owner("/tmp/theirs", kOther);
     fs.add_file("/tmp/theirs/brivalto.cfg", "bbs x\r\n", 0644);
@@ -108,6 +113,7 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
     fs.add_directory("/home/a");
     fs.set_owner("/home/a", kOther);
     fs.add_file("/home/a/brivalto.cfg", "bbs x\r\n", 0644);
+    fs.set_owner("/home/a/brivalto.cfg", kOther);
     fs.add_link("/cfg/theirs", "/home/a");
     fs.set_owner("/cfg/theirs", kOther);
     c.change(fs);
