@@ -33,6 +33,10 @@ struct ProcessOptions {
   // which file permissions count, from a copy everyone can reach; anyone
   // else runs it as themselves.
   bool unprivileged = false;
+  // The account and group such a run has: nobody's, unless a test needs
+  // one of another kind.
+  unsigned account_user = 65534;
+  unsigned account_group = 65534;
   // Set in the tool's environment; an empty value unsets the variable.
   std::vector<std::pair<std::string, std::string>> environment = {};
   // Standard output goes to this descriptor instead of being collected.

@@ -148,7 +148,8 @@ RunningProcess::RunningProcess(const std::vector<std::string>& program_command,
         ::setenv(name.c_str(), value.c_str(), 1);
     }
     if (drops_privileges) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+      if (::setgroups(0, nullptr) != 0 || ::setgid(options.account_group) != 0 ||
+          ::setuid(options.account_user) != 0)
         ::_exit(122);
     }
     if (options.without_stdin) ::close(STDIN_FILENO);

@@ -70,5 +70,69 @@ TEST(UnprivilegedTrust, ItsOwnConfigurationAndRootsAreReadAnotherAccountsIsNot) 
   }
 }
 
+// The account CI makes for this, whose group is its private one, as
+// systems with user-private groups make for every account: false where
+// there is none.
+bool private_group_account(unsigned& user, unsigned& group) {
+  const std::string accounts = testing::read_file("/etc/passwd");
+  const std::string line = "\nbrivalto-test:";
+  std::size_t at = ("\n" + accounts).find(line);
+  if (at == std::string::npos) return false;
+  std::vector<std::string> fields;
+  std::size_t end = accounts.find('\n', at);
+  std::string entry = accounts.substr(at, end == std::string::npos ? end : end - at);
+  for (std::size_t from = 0;;) {
+    std::size_t colon = entry.find(':', from);
+    fields.push_back(entry.substr(from, colon == std::string::npos ? colon : colon - from));
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  if (fields.size() < 4) return false;
+  user = static_cast<unsigned>(std::stoul(fields[2]));
+  group = static_cast<unsigned>(std::stoul(fields[3]));
+  return true;
+}
+
+TEST(UnprivilegedTrust, AConfigurationItsPrivateGroupMayWriteIsRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: the run is started as another account";
+  unsigned user = 0, group = 0;
+  if (!private_group_account(user, group))
+    GTEST_SKIP() << "no account brivalto-test with a private group here (CI makes one)";
+  testing::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  if (!testing::reachable_by_others(dir.path()))
+    GTEST_SKIP() << "the account cannot reach " << dir.path()
+                 << ": a folder above it is closed to others (set TMPDIR elsewhere)";
+  testing::Mailbox box(dir);
+  const std::string own = dir / "own";
+  std::filesystem::create_directory(own);
+  ASSERT_EQ(::chown(own.c_str(), user, group), 0);
+  box.configure("outbound " + own + "/out.ans\r\ninbound " + own + "/in.ans\r\n");
+  const std::string config = own + "/brivalto.cfg";
+  testing::write_file(config, testing::read_file(box.config));
+  ASSERT_EQ(::chmod(config.c_str(), 0664), 0);
+  ProcessOptions options;
+  options.unprivileged = true;
+  options.account_user = user;
+  options.account_group = group;
+  struct Case {
+    const char* what;
+    unsigned group;
+    int status;
+  };
+  for (const Case& c : {Case{"its private group", group, 0}, Case{"nobody's group", 65534, 1}}) {
+    ASSERT_EQ(::chown(config.c_str(), user, c.group), 0);
+    ProcessResult result = testing::run_tool({"-c", config}, options);
+    EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.out << result.err;
+  }
+  // Nobody's own group is not nobody's private one: it has no such group.
+  ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chown(config.c_str(), kNobody, kNobody), 0);
+  options.account_user = options.account_group = kNobody;
+  ProcessResult result = testing::run_tool({"-c", config}, options);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("Abhilfe: chmod g-w " + config), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace brivalto
