@@ -123,5 +123,34 @@ TEST(Tmux, ScreenStandsInItsColumns) {
   EXPECT_EQ(cells(grid[8], 1, 76), std::u32string(76, U' ')) << "an empty row";
 }
 
+// A screen named /dev/stdout on the operator's terminal goes to that
+// terminal, as the console lines do, and the run ends as any other.
+TEST(Tmux, AScreenOnStandardOutputShowsOnTheTerminal) {
+  if (!have("tmux") || !have("timeout"))
+    GTEST_SKIP() << "tmux or timeout not installed: the terminal not checked";
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  box.configure("outbound /dev/stdout\r\n");
+  std::string command;
+  for (const std::string& word : testing::tool_command()) command += "'" + word + "' ";
+  command += "-c '" + box.config + "'; echo STATUS=$?; exec sleep 60";
+  testing::write_file(dir / "run.sh", command + "\n");
+  const std::string socket = dir / "tmux.sock";
+  const std::string tmux = "LANG=C.UTF-8 timeout 10 tmux -u -S " + socket + " -f /dev/null ";
+  ASSERT_EQ(std::system(
+                (tmux + "new-session -d -x 80 -y 60 -s sysop 'sh " + dir / "run.sh" + "'").c_str()),
+            0);
+  std::string pane;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (pane.find("STATUS=") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pane = output_of(tmux + "capture-pane -p -S -200 -t sysop");
+  }
+  [[maybe_unused]] int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
+  EXPECT_NE(pane.find("STATUS=0"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Test Box - Abgegangene Mailercalls"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Fertig"), std::string::npos) << pane;
+}
+
 }  // namespace
 }  // namespace brivalto
