@@ -479,6 +479,7 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
   void remove(std::string_view name) override { fs_.remove_at(at(name)); }
   bool busy(std::string_view name) override { return fs_.busy_at(at(name)); }
   void sync() override { fs_.note("sync-dir " + fs_.folder_path(index_)); }
+  bool still_at(std::string_view path) override { return fs_.folder_path(index_) == path; }
   std::intptr_t termination_handle() const override { return static_cast<std::intptr_t>(index_); }
   std::string termination_name(std::string_view name) const override { return std::string(name); }
 

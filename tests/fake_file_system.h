@@ -94,8 +94,9 @@ class FakeFileSystem final : public platform::FileSystem {
   // termination was held.
   const std::vector<std::string>& journal() const { return journal_; }
   int paused_milliseconds() const { return clock_; }
-  // How often a directory was listed.
+  // How often a directory was listed; how often a step was taken.
   int listings() const { return listings_; }
+  int calls(Step step) const { return action_calls_[static_cast<std::size_t>(step)]; }
   int termination_holds() const { return hold_depth_; }
   // What a termination handler does, with this file system as the disk.
   void terminate();

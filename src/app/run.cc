@@ -6,6 +6,7 @@
 #include "config/read_configuration.h"
 #include "config/settings.h"
 #include "console/failure_text.h"
+#include "files/run_file_system.h"
 #include "stats/statistics_stage.h"
 #include "texts.h"
 
@@ -67,14 +68,17 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
   }
 
   console.write(text::kStarting);
-  if (!read_configuration(command_line.config_file, settings, console, fs)) {
-    if (!command_line.config_file_given) hint_default_configuration(console, fs);
+  // Each folder on the run's paths is opened once, and every later step
+  // under it, the hints included, looks through that very folder.
+  files::RunFileSystem run_fs(fs);
+  if (!read_configuration(command_line.config_file, settings, console, run_fs)) {
+    if (!command_line.config_file_given) hint_default_configuration(console, run_fs);
     console.write(text::kConfigFailed);
     return kExitConfiguration;
   }
-  if (run_statistics_stage(settings, today, console, fs, command_line.config_file))
+  if (run_statistics_stage(settings, today, console, run_fs, command_line.config_file))
     return kExitSuccess;
-  hint_history_spelling(console, settings, fs);
+  hint_history_spelling(console, settings, run_fs);
   return kExitFile;
 }
 

@@ -61,22 +61,17 @@ bool named_by_other(const FileStatus& entry, const FileStatus& folder) {
 
 class Walk {
  public:
-  Walk(FileSystem& fs, std::vector<WayStep>* way) : fs_(fs), way_(way) {}
+  Walk(FileSystem& fs, std::vector<WayStep>* way, bool resuming)
+      : fs_(fs), way_(way), held_(fs.held_folders()), resuming_(resuming) {}
+
+  // Whether a held folder turned out moved midway, so that the walk must
+  // be made again without held folders.
+  bool stale() const { return stale_; }
 
   // Walks `path` from the folder the walk is in, or from the path's own
   // root.
   FileFailure run(std::string_view path, Location& out) {
     const std::size_t root = fs_.root_length(path);
-    if (root > 0 || trail_.empty()) {
-      std::unique_ptr<Folder> start;
-      const std::string spelled(path.substr(0, root));
-      if (FileFailure f = fs_.open_root(spelled, start); f.failed()) {
-        if (f.why == Failure::kNotFound && f.part.empty()) f.part = spelled;
-        return f;
-      }
-      trail_.clear();
-      trail_.push_back({std::move(start), spelled, {}, false});
-    }
     // "." stays in the same folder: it is not a step, and a part named to
     // the sysop is spelled without it. A path ending in one names a folder.
     std::vector<std::string_view> names;
@@ -92,15 +87,37 @@ class Walk {
         names.push_back(name);
       at = end;
     }
+    std::size_t first = 0;  // the first name not walked yet
+    if (root > 0 || trail_.empty()) {
+      const std::string spelled(path.substr(0, root));
+      trail_.clear();
+      first = resume(spelled, path, names);
+      if (trail_.empty()) {
+        std::unique_ptr<Folder> start;
+        if (FileFailure f = fs_.open_root(spelled, start); f.failed()) {
+          if (f.why == Failure::kNotFound && f.part.empty()) f.part = spelled;
+          return f;
+        }
+        trail_.push_back({std::move(start), spelled, {}, false, true});
+        if (held_ != nullptr) held_->hold(spelled, {trail_.back().folder, {}, false});
+      }
+    }
     if (names.empty()) return at_folder(ends_in_separator, out);
 
-    for (std::size_t k = 0; k < names.size(); ++k) {
+    for (std::size_t k = first; k < names.size(); ++k) {
       const std::string_view name = names[k];
       const bool last = k + 1 == names.size();
       // ".." goes back to the folder the walk came from, held open: not to
       // wherever another account has moved the folder it is in meanwhile.
       if (name == ".." && (trail_.size() > 1 || at_root())) {
         if (trail_.size() > 1) trail_.pop_back();
+        Place& back = trail_.back();
+        if (!back.checked && !back.folder->still_at(back.path)) {
+          // Moved since it was held: the walk is made anew from the root.
+          stale_ = true;
+          return {Failure::kChanged, {}};
+        }
+        back.checked = true;
         if (last) return at_folder(true, out);
         continue;
       }
@@ -155,6 +172,9 @@ class Walk {
     std::string path;   // as the path and its links spell it
     FileStatus status;  // the folder as opened, once `known`
     bool known;
+    // Opened by this walk, or found where its path says; a held folder
+    // above a resumed walk's is looked at when a ".." goes back to it.
+    bool checked;
   };
 
   // Makes sure the status of `place` is at hand.
@@ -163,6 +183,34 @@ class Walk {
     if (FileFailure f = place.folder->own_status(place.status); f.failed()) return f;
     place.known = true;
     return {};
+  }
+
+  // Takes up the walk of `names` from `root` where an earlier walk of the
+  // run left folders held: the deepest held folder the names before the
+  // last lead to, if it is still where its path says, with the held ones
+  // above it as the trail. How many names that walked; none when the root
+  // itself is not held.
+  std::size_t resume(const std::string& root, std::string_view path,
+                     const std::vector<std::string_view>& names) {
+    // The configuration's way is judged on every look, made anew.
+    if (!resuming_ || held_ == nullptr || way_ != nullptr) return 0;
+    const platform::HeldFolders::Held* held = held_->find(root);
+    if (held == nullptr) return 0;
+    // A root stays where it is, and so does the folder the run started in.
+    trail_.push_back({held->folder, root, held->status, held->known, true});
+    for (std::size_t k = 0; k + 1 < names.size() && names[k] != ".."; ++k) {
+      std::string spelled =
+          join(fs_, trail_.back().path, names[k], separator_before(fs_, path, names[k]));
+      held = held_->find(spelled);
+      if (held == nullptr) break;
+      trail_.push_back({held->folder, std::move(spelled), held->status, held->known, false});
+    }
+    // One look tells whether the deepest was moved; the next above it is
+    // tried then.
+    while (trail_.size() > 1 && !trail_.back().folder->still_at(trail_.back().path))
+      trail_.pop_back();
+    trail_.back().checked = true;
+    return trail_.size() - 1;
   }
 
   // Whether the walk stands at a root, which is its own parent.
@@ -195,11 +243,13 @@ class Walk {
     FileStatus opened;
     if (FileFailure f = enter(*trail_.back().folder, name, status, next, opened); f.failed())
       return f;
-    Place place{std::move(next), std::move(spelled), std::move(opened), true};
-    if (replace)
+    Place place{std::move(next), std::move(spelled), std::move(opened), true, true};
+    if (replace) {
       trail_.back() = std::move(place);
-    else
-      trail_.push_back(std::move(place));
+      return {};
+    }
+    if (held_ != nullptr) held_->hold(place.path, {place.folder, place.status, true});
+    trail_.push_back(std::move(place));
     return {};
   }
 
@@ -250,6 +300,9 @@ class Walk {
 
   FileSystem& fs_;
   std::vector<WayStep>* way_;
+  platform::HeldFolders* held_;
+  bool resuming_;
+  bool stale_ = false;
   int links_ = 0;
   // The folders from the walk's start to the one it is in, each held open.
   std::vector<Place> trail_;
@@ -261,7 +314,11 @@ FileFailure locate(FileSystem& fs, const std::string& path, Location& where,
                    std::vector<WayStep>* way) {
   where = Location{};
   if (path.empty()) return {Failure::kNoName, {}};
-  return Walk(fs, way).run(path, where);
+  Walk walk(fs, way, true);
+  FileFailure failure = walk.run(path, where);
+  if (!walk.stale()) return failure;
+  where = Location{};
+  return Walk(fs, way, false).run(path, where);
 }
 
 platform::FileKind kind_at(FileSystem& fs, const std::string& path) {

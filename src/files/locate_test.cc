@@ -8,6 +8,7 @@
 
 #include "fake_file_system.h"
 #include "files/readable_file.h"
+#include "files/run_file_system.h"
 #include "gtest/gtest.h"
 #include "support.h"
 
@@ -330,6 +331,64 @@ TEST_F(LocateLinks, ASecondNameInAnotherOwnersFolderCountsAsTheirs) {
   fs.set_links("/home/a/sub", 3);
   fs.add_file("/home/a/sub/x", "x");
   EXPECT_FALSE(locate(fs, "/home/a/sub/x", where).failed());
+}
+
+// Within a run each folder is opened once: a later path under a held
+// folder is walked from there, as long as the folder is still where its
+// path says; one moved since is looked for anew, as a first walk would.
+TEST(HeldFolders, ALaterPathStartsInTheHeldFolderUnlessItWasMoved) {
+  FakeFileSystem disk;
+  for (const char* folder : {"/a", "/a/b", "/a/b/c", "/a/d"}) disk.add_directory(folder);
+  disk.add_file("/a/b/c/x", "x");
+  disk.add_file("/a/b/c/y", "y");
+  disk.add_file("/a/d/z", "z");
+  RunFileSystem run(disk);
+  Location where;
+  ASSERT_FALSE(locate(run, "/a/b/c/x", where).failed());
+  const int opened = disk.calls(FakeFileSystem::Step::kOpenFolder);
+  EXPECT_EQ(opened, 3);
+  ASSERT_FALSE(locate(run, "/a/b/c/y", where).failed());
+  EXPECT_EQ(where.path, "/a/b/c/y");
+  EXPECT_EQ(where.folder_path, "/a/b/c");
+  ASSERT_FALSE(locate(run, "/a/d/z", where).failed());
+  EXPECT_EQ(disk.calls(FakeFileSystem::Step::kOpenFolder), opened + 1) << "only /a/d is new";
+  // Outside a run nothing is held.
+  ASSERT_FALSE(locate(disk, "/a/b/c/y", where).failed());
+  EXPECT_EQ(disk.calls(FakeFileSystem::Step::kOpenFolder), opened + 4);
+
+  disk.move("/a/b", "/a/moved");
+  EXPECT_EQ(locate(run, "/a/b/c/x", where), (FileFailure{Failure::kNotFound, "/a/b"}));
+  // A new folder in its place is the one walked to.
+  disk.add_directory("/a/b");
+  disk.add_directory("/a/b/c");
+  disk.add_file("/a/b/c/x", "new");
+  ASSERT_FALSE(locate(run, "/a/b/c/x", where).failed());
+  ReadableFile file(run);
+  ASSERT_TRUE(file.open("/a/b/c/x", ReadableFile::Accept::kRegularOnly));
+  char bytes[4];
+  EXPECT_EQ(file.read(bytes, sizeof bytes), 3);
+}
+
+// A ".." goes back to the folder above as a first walk would find it: a
+// held one moved away meanwhile is not gone back to.
+TEST(HeldFolders, ADotDotAfterAHeldFolderGoesWhereAFirstWalkWould) {
+  FakeFileSystem disk;
+  for (const char* folder : {"/a", "/a/b", "/a/b/c"}) disk.add_directory(folder);
+  disk.add_file("/a/b/c/x", "x");
+  disk.add_file("/a/b/old", "old");
+  RunFileSystem run(disk);
+  Location where;
+  ASSERT_FALSE(locate(run, "/a/b/c/x", where).failed());
+  // /a/b goes away, a new /a/b takes its place, and c moves into it.
+  disk.move("/a/b", "/a/gone");
+  disk.add_directory("/a/b");
+  disk.add_file("/a/b/new", "new");
+  disk.move("/a/gone/c", "/a/b/c");
+  ASSERT_FALSE(locate(run, "/a/b/c/../new", where).failed());
+  EXPECT_EQ(where.status.kind, FileKind::kRegular);
+  EXPECT_EQ(where.path, "/a/b/new");
+  ASSERT_FALSE(locate(run, "/a/b/c/../old", where).failed());
+  EXPECT_EQ(where.status.kind, FileKind::kMissing);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -216,15 +218,41 @@ class Folder {
   virtual bool busy(std::string_view name) = 0;
   // Makes the names in the folder durable.
   virtual void sync() = 0;
+  // Whether the folder is still where the full `path` names it, as far as
+  // one cheap look can tell; false where the system cannot tell.
+  virtual bool still_at(std::string_view path) = 0;
   // What the termination handlers are given to remove `name` with
   // remove_at_termination().
   virtual std::intptr_t termination_handle() const = 0;
   virtual std::string termination_name(std::string_view name) const = 0;
 };
 
+// The folders a run has walked to, kept open for the run under the path
+// that spelled them: a later path under one of them is walked from there,
+// and so judged in the very folder an earlier step saw.
+class HeldFolders {
+ public:
+  struct Held {
+    std::shared_ptr<Folder> folder;
+    FileStatus status;  // as it was opened, once `known`
+    bool known = false;
+  };
+  const Held* find(std::string_view path) const {
+    auto at = held_.find(path);
+    return at == held_.end() ? nullptr : &at->second;
+  }
+  void hold(std::string path, Held held) { held_.emplace(std::move(path), std::move(held)); }
+
+ private:
+  std::map<std::string, Held, std::less<>> held_;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // Where a run keeps the folders it opens; none outside a run.
+  virtual HeldFolders* held_folders() { return nullptr; }
 
   // Names. How long the root that begins `path` is ("/", "C:\", "C:"; 0 for
   // a relative path); whether two names of one folder name the same file;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -552,6 +553,16 @@ class PosixFolder final : public Folder {
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
+  }
+
+  bool still_at(std::string_view path) override {
+    // The kernel spells an open folder's present path on its own link.
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_);
+    char buffer[PATH_MAX];
+    const ssize_t got = ::readlink(link, buffer, sizeof buffer);
+    return got > 0 && static_cast<std::size_t>(got) == path.size() &&
+           std::memcmp(buffer, path.data(), path.size()) == 0;
   }
 
   std::intptr_t termination_handle() const override { return fd_; }

@@ -956,6 +956,9 @@ class Win32Folder final : public Folder {
 
   // The handler deletes by path: Win32 deletes no name relative to a
   // handle. The path is kept in UTF-8, which holds every name.
+  // Each step names its file by the held folder's path anyway.
+  bool still_at(std::string_view) override { return false; }
+
   std::intptr_t termination_handle() const override { return 0; }
   std::string termination_name(std::string_view name) const override {
     return to_utf8(path_of(name));
