@@ -27,5 +27,4 @@ ProcessResult run_program(const std::vector<std::string>& command, const Process
                           int seconds) {
   return RunningProcess(command, options).wait(seconds);
 }
-
 }  // namespace brivalto::testing

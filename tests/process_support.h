@@ -104,6 +104,8 @@ ProcessResult run_program(const std::vector<std::string>& command,
 // `body` returned, 128 + signal, or -1 when it did not end within `seconds`
 // (it is killed then). `body` must not use GoogleTest's assertions.
 int run_in_child(const std::function<int()>& body, int seconds = 60);
+// The program `name` as the search path finds it; "" where it does not.
+std::string on_path(const std::string& name);
 #endif
 
 // The command that starts the built tool: the executable, behind an

@@ -19,20 +19,6 @@
 namespace brivalto::testing {
 namespace {
 
-// The program `name` as the shell would find it on PATH; empty if none.
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path == nullptr ? "" : path;
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string directory(rest.substr(0, colon));
-    rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
-    const std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
 // Both the path-based calls and those relative to an open folder; open and
 // rename do not exist everywhere, and '?' lets strace pass over them there.
 constexpr char kTraced[] =
@@ -258,7 +244,7 @@ std::vector<std::string> order_faults(const std::string& trace, const std::strin
 }
 
 TEST(SyncOrder, EachScreenIsSyncedThenRenamedThenItsFolderSynced) {
-  const std::string strace = on_path("strace");
+  const std::string strace = testing::on_path("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
   if (tool_command().size() != 1)
     GTEST_SKIP() << "the tool runs behind an emulator, whose own calls strace would see";
