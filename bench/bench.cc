@@ -3,10 +3,13 @@
 //   brivalto-bench [RUNS]
 //
 // Runs the built executable on histories of 100, 10,000 and 1,000,000
-// records with maximal 50, and on the largest workload: 1,000,000 records,
-// maximal 32767 and 100,000 ignore lines. Beside each run of the tool it
-// runs brivalto-floor, which only reads the history bytes the tool lists and
-// writes screens of the same sizes with the same syncs and renames. The
+// records with maximal 50, on 1,000 records with maximal 50 six folders
+// further down, and on the largest workload: 1,000,000 records, maximal
+// 32767 and 100,000 ignore lines. Every configuration names its files by
+// absolute paths. Beside each run of the tool it runs brivalto-floor, which
+// only reads the configuration and the history bytes the tool lists and
+// writes screens of the same sizes with the same syncs and renames, by the
+// same paths. The
 // workloads and the two programs take turns, so that all are measured side
 // by side; it prints medians of wall time, the tool's peak resident memory,
 // and the ratio of the tool's time to the floor's.
@@ -45,6 +48,7 @@ struct Workload {
   long records;
   int maximum;
   long ignore_lines;
+  int depth;  // folders between the benchmark's own and the workload's
   fs::path dir;
   std::vector<std::string> floor_arguments;
   std::vector<Sample> tool, floor;
@@ -102,7 +106,7 @@ std::vector<std::string> tool_command(const Workload& w) {
 // What the floor needs to do the tool's durable work: the bytes of the
 // records listed and the sizes of the screens written.
 std::vector<std::string> floor_command(const Workload& w) {
-  std::vector<std::string> command = {BRIVALTO_FLOOR};
+  std::vector<std::string> command = {BRIVALTO_FLOOR, (w.dir / "bench.cfg").string()};
   for (const char* direction : {"out", "in"}) {
     fs::path history = w.dir / (std::string(direction) + "bound.his");
     long after_first = static_cast<long>(fs::file_size(history)) / kRecordSize - 1;
@@ -141,14 +145,16 @@ int main(int argc, char** argv) {
   if (runs < 1) runs = 1;
   fs::path root = fs::temp_directory_path() / ("brivalto-bench-" + std::to_string(getpid()));
   std::vector<Workload> workloads = {
-      {"100, maximal 50", 100, 50, 0, {}, {}, {}, {}},
-      {"10,000, maximal 50", 10000, 50, 0, {}, {}, {}, {}},
-      {"1,000,000, maximal 50", 1000000, 50, 0, {}, {}, {}, {}},
-      {"1,000,000, maximal 32767, 100,000 ignored", 1000000, 32767, 100000, {}, {}, {}, {}},
+      {"100, maximal 50", 100, 50, 0, 0, {}, {}, {}, {}},
+      {"1,000, maximal 50, six folders deeper", 1000, 50, 0, 6, {}, {}, {}, {}},
+      {"10,000, maximal 50", 10000, 50, 0, 0, {}, {}, {}, {}},
+      {"1,000,000, maximal 50", 1000000, 50, 0, 0, {}, {}, {}, {}},
+      {"1,000,000, maximal 32767, 100,000 ignored", 1000000, 32767, 100000, 0, {}, {}, {}, {}},
   };
   for (std::size_t i = 0; i < workloads.size(); ++i) {
     Workload& w = workloads[i];
     w.dir = root / std::to_string(i);
+    for (int d = 0; d < w.depth; ++d) w.dir /= std::string(1, static_cast<char>('a' + d));
     fs::create_directories(w.dir);
     if (!brivalto::write_generated_history((w.dir / "outbound.his").string(), w.records) ||
         !brivalto::write_generated_history((w.dir / "inbound.his").string(), w.records)) {

@@ -2,9 +2,10 @@
  * benchmark measures the tool against. Plain C linked against the C library
  * alone, so that it pays no more start-up than a program can.
  *
- *   brivalto-floor HISTORY OFFSET LENGTH SCREEN SIZE [HISTORY OFFSET LENGTH SCREEN SIZE]...
+ *   brivalto-floor CONFIG HISTORY OFFSET LENGTH SCREEN SIZE [HISTORY OFFSET LENGTH SCREEN SIZE]...
  *
- * For each screen in turn: read LENGTH bytes of HISTORY from OFFSET with one
+ * First it reads CONFIG whole, as the tool reads its configuration. Then,
+ * for each screen in turn: read LENGTH bytes of HISTORY from OFFSET with one
  * read (the records the tool lists), write SIZE bytes made from them to an
  * exclusive temporary file beside SCREEN, sync it, rename it over SCREEN and
  * sync the folder, as the tool does. */
@@ -97,15 +98,28 @@ done:
   return ok;
 }
 
+/* Reads the file `path` to its end. */
+static int read_whole(const char* path) {
+  char buffer[4096];
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(path);
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+  }
+  close(fd);
+  return got == 0 ? 1 : fail(path);
+}
+
 int main(int argc, char** argv) {
-  if (argc < 6 || (argc - 1) % 5 != 0) {
+  if (argc < 7 || (argc - 2) % 5 != 0) {
     fputs(
-        "usage: brivalto-floor HISTORY OFFSET LENGTH SCREEN SIZE "
+        "usage: brivalto-floor CONFIG HISTORY OFFSET LENGTH SCREEN SIZE "
         "[HISTORY OFFSET LENGTH SCREEN SIZE]...\n",
         stderr);
     return 2;
   }
-  for (int i = 1; i < argc; i += 5) {
+  if (!read_whole(argv[1])) return 1;
+  for (int i = 2; i < argc; i += 5) {
     if (!replace_screen(argv[i], atol(argv[i + 1]), atol(argv[i + 2]), argv[i + 3],
                         atol(argv[i + 4])))
       return 1;
