@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr long kRecordSize = 102;
+constexpr std::int64_t kRecordSize = 102;
 
 struct Sample {
   double seconds;
@@ -45,7 +46,7 @@ struct Sample {
 
 struct Workload {
   std::string name;
-  long records;
+  std::int64_t records;
   int maximum;
   long ignore_lines;
   int depth;  // folders between the benchmark's own and the workload's
@@ -109,10 +110,12 @@ std::vector<std::string> floor_command(const Workload& w) {
   std::vector<std::string> command = {BRIVALTO_FLOOR, (w.dir / "bench.cfg").string()};
   for (const char* direction : {"out", "in"}) {
     fs::path history = w.dir / (std::string(direction) + "bound.his");
-    long after_first = static_cast<long>(fs::file_size(history)) / kRecordSize - 1;
-    long kept = std::clamp<long>(w.maximum, 0, std::max(after_first, 0L));
+    // Offsets beyond 4 GiB stay whole on a 32-bit system too.
+    std::int64_t after_first = static_cast<std::int64_t>(fs::file_size(history)) / kRecordSize - 1;
+    std::int64_t kept =
+        std::clamp<std::int64_t>(w.maximum, 0, std::max<std::int64_t>(after_first, 0));
     fs::path screen = w.dir / (std::string(direction) + ".floor.ans");
-    long size = static_cast<long>(fs::file_size(w.dir / (std::string(direction) + ".ans")));
+    auto size = static_cast<std::int64_t>(fs::file_size(w.dir / (std::string(direction) + ".ans")));
     command.insert(command.end(),
                    {history.string(), std::to_string((1 + after_first - kept) * kRecordSize),
                     std::to_string(kept * kRecordSize), screen.string(), std::to_string(size)});

@@ -46,7 +46,7 @@ static int sync_folder(const char* screen) {
   return ok;
 }
 
-static int replace_screen(const char* history, long offset, long length, const char* screen,
+static int replace_screen(const char* history, long long offset, long length, const char* screen,
                           long size) {
   if (offset < 0 || length < 0 || size < 0) return fail("negative argument");
   char* records = malloc((size_t)length + 1);
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   }
   if (!read_whole(argv[1])) return 1;
   for (int i = 2; i < argc; i += 5) {
-    if (!replace_screen(argv[i], atol(argv[i + 1]), atol(argv[i + 2]), argv[i + 3],
+    if (!replace_screen(argv[i], atoll(argv[i + 1]), atol(argv[i + 2]), argv[i + 3],
                         atol(argv[i + 4])))
       return 1;
   }

@@ -1,9 +1,10 @@
 # Release builds for Linux are hardened as Debian builds its packages: stack
 # protector, fortified C library calls, full RELRO with immediate binding, and
 # a position-independent executable. Left out where sanitizers or the fuzzer
-# instrument the code, and in cross builds, which link statically.
+# instrument the code, and in cross builds that link statically (a cross
+# build for a package is hardened as a native one).
 option(BRIVALTO_HARDEN "Harden optimised native builds" ON)
-if(BRIVALTO_HARDEN AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT BRIVALTO_SANITIZE
+if(BRIVALTO_HARDEN AND NOT WIN32 AND NOT brivalto_static_cross AND NOT BRIVALTO_SANITIZE
    AND NOT BRIVALTO_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)

@@ -83,4 +83,22 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build (the package-arm64 and package-armhf presets) packs for its
+# target, named as its toolchain file names it; dpkg would name the host.
+# dpkg-shlibdeps finds no C library of the target's, which Debian's cross
+# toolchain keeps under /usr/<triplet>, outside the target's paths: the
+# executable needs the C library alone (check-package.sh checks that),
+# at most at the version it was linked against, which its features.h says.
+if(CMAKE_CROSSCOMPILING AND DEFINED BRIVALTO_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${BRIVALTO_DEBIAN_ARCH})
+  file(STRINGS ${CMAKE_FIND_ROOT_PATH}/include/features.h glibc_version
+       REGEX "^#define[ \t]+__GLIBC(_MINOR)?__[ \t]+[0-9]+")
+  string(REGEX REPLACE "[^;]*__GLIBC__[ \t]+([0-9]+);[^;]*__GLIBC_MINOR__[ \t]+([0-9]+)"
+         "\\1.\\2" glibc_version "${glibc_version}")
+  if(NOT glibc_version MATCHES "^[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "No C library version in ${CMAKE_FIND_ROOT_PATH}/include/features.h")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${glibc_version})")
+endif()
 include(CPack)

@@ -1,5 +1,6 @@
 // The history generator as a shell user meets it: its options, its usage
 // text, and the files it writes or must not write.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,14 @@ TEST(Histgen, CountWritesThatManyGeneratedRecords) {
   Outcome again = run_histgen({"--count", "3", "again.his"}, dir.path());
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(testing::read_file(dir / "again.his"), testing::read_file(dir / "out.his"));
+}
+
+TEST(Histgen, TheSeriesIsTheSameOnEverySystem) {
+  // Its byte counts come of products of the call's number that pass 32
+  // bits long before the series reaches the benchmark's million calls.
+  const Call call = generated_call(300000);
+  EXPECT_EQ(call.bytes_sent, std::int64_t{1700000});
+  EXPECT_EQ(call.bytes_received, std::int64_t{2700000});
 }
 
 TEST(Histgen, FailuresSayWhatWentWrong) {

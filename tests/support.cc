@@ -10,6 +10,9 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
 #endif
 
 #include <algorithm>
@@ -92,6 +95,24 @@ unsigned long long file_identity(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
 #endif
 }
+
+#ifndef _WIN32
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  const char* saved = std::getenv("TZ");
+  had_ = saved != nullptr;
+  if (had_) old_ = saved;
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (had_)
+    ::setenv("TZ", old_.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+}
+#endif
 
 std::vector<std::string> list_dir(const std::string& path) {
   std::vector<std::string> names;

@@ -49,6 +49,21 @@ unsigned long long file_identity(const std::string& path);
 // Names in a directory, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string& path);
 
+#ifndef _WIN32
+// Sets TZ for one test and puts the old value back, whatever the test does.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+#endif
+
 // A mailer directory with both history files and a complete configuration.
 struct Mailbox {
   explicit Mailbox(const TempDir& dir);

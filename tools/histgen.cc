@@ -1,6 +1,7 @@
 // brivalto-histgen: writes a mailer history file. A build tool for the
 // examples, the tests and the benchmark; run with --help for its usage.
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -39,14 +40,14 @@ int cannot_write(const std::string& path) {
   return 1;
 }
 
-std::optional<long> count_of(std::string_view text) {
-  long count = 0;
+std::optional<std::int64_t> count_of(std::string_view text) {
+  std::int64_t count = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (error != std::errc() || end != text.data() + text.size() || count < 0) return std::nullopt;
   return count;
 }
 
-int write_generated(long count, const std::string& path) {
+int write_generated(std::int64_t count, const std::string& path) {
   return brivalto::write_generated_history(path, count) ? 0 : cannot_write(path);
 }
 
@@ -76,7 +77,7 @@ int write_from_calls(std::istream& calls, const std::string& path) {
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  std::optional<long> count;
+  std::optional<std::int64_t> count;
   std::vector<std::string> outputs;
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

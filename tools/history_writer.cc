@@ -48,7 +48,7 @@ std::string encode_calls(const std::vector<Call>& calls) {
   return out;
 }
 
-Call generated_call(long i) {
+Call generated_call(std::int64_t i) {
   Call c;
   c.year = 2026;
   c.month = static_cast<int>(1 + i % 12);
@@ -66,10 +66,10 @@ Call generated_call(long i) {
   return c;
 }
 
-bool write_generated_history(const std::string& path, long count) {
+bool write_generated_history(const std::string& path, std::int64_t count) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::string block;
-  for (long i = 0; i < count; ++i) {
+  for (std::int64_t i = 0; i < count; ++i) {
     block += encode_call(generated_call(i));
     if (block.size() >= (1u << 20)) {
       out << block;

@@ -30,11 +30,11 @@ std::string encode_calls(const std::vector<Call>& calls);
 
 // Call number `i` of a made-up series, for benchmarks: the same `i` always
 // gives the same call, and its fields take many different values.
-Call generated_call(long i);
+Call generated_call(std::int64_t i);
 
 // Writes the first `count` calls of the series to `path`, in large blocks.
 // False when the file cannot be written.
-bool write_generated_history(const std::string& path, long count);
+bool write_generated_history(const std::string& path, std::int64_t count);
 
 // Reads one call from a line "YYYY-MM-DD HH:MM ADDRESS SECONDS SENT RECEIVED NAME",
 // where ADDRESS is zone:net/node or zone:net/node.point and SENT and RECEIVED

@@ -69,14 +69,13 @@ AddressSet::AddressSet(const TextList& texts, HashBits bits) : texts_(texts), bi
     const std::size_t count = std::min(kGroup, texts_.size() - first);
     for (std::size_t i = 0; i < count; ++i) {
       hashes[i] = hash_of(texts_[first + i]);
-      __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[i] >> slot_shift_)], 1);
-      __builtin_prefetch(&filter_[(hashes[i] >> filter_shift_) >> 6], 1);
+      __builtin_prefetch(&slots_[slot_of(hashes[i])], 1);
+      __builtin_prefetch(&filter_[filter_word_of(hashes[i])], 1);
     }
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint64_t h = hashes[i];
-      const std::uint64_t bit = h >> filter_shift_;
-      filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-      std::size_t at = static_cast<std::size_t>(h >> slot_shift_);
+      filter_[filter_word_of(h)] |= filter_bit_of(h);
+      std::size_t at = slot_of(h);
       while (slots_[at] != 0) at = (at + 1) & mask;
       slots_[at] = tag_of(h) | static_cast<std::uint32_t>(first + i + 1);
     }
@@ -87,6 +86,21 @@ std::uint64_t AddressSet::hash_of(std::string_view text) const {
   return (hash_text(text) & bits_.kept) | bits_.set;
 }
 
+// The top bits of a hash pick its slot and its filter bit. There are as
+// many as the tables' sizes need, which a size_t holds, so the index fits
+// one also where a size_t has 32 bits and the hash 64.
+std::size_t AddressSet::slot_of(std::uint64_t hash) const {
+  return static_cast<std::size_t>(hash >> slot_shift_);
+}
+
+std::size_t AddressSet::filter_word_of(std::uint64_t hash) const {
+  return static_cast<std::size_t>((hash >> filter_shift_) >> 6);
+}
+
+std::uint64_t AddressSet::filter_bit_of(std::uint64_t hash) const {
+  return std::uint64_t{1} << ((hash >> filter_shift_) & 63);
+}
+
 std::uint32_t AddressSet::tag_of(std::uint64_t hash) const {
   // The low bits of the hash: the high ones chose the slot already.
   return index_bits_ >= 32 ? 0 : static_cast<std::uint32_t>(hash << index_bits_);
@@ -95,7 +109,7 @@ std::uint32_t AddressSet::tag_of(std::uint64_t hash) const {
 AddressSet::Probe AddressSet::probe(std::string_view text) const {
   if (slots_.empty()) return {0};
   const std::uint64_t h = hash_of(text);
-  __builtin_prefetch(&filter_[(h >> filter_shift_) >> 6]);
+  __builtin_prefetch(&filter_[filter_word_of(h)]);
   return {h};
 }
 
@@ -104,14 +118,12 @@ bool AddressSet::contains(std::string_view text) const { return contains(text, p
 bool AddressSet::contains(std::string_view text, Probe probe) const {
   if (slots_.empty()) return false;
   const std::uint64_t h = probe.hash;
-  const std::uint64_t bit = h >> filter_shift_;
-  if ((filter_[bit >> 6] >> (bit & 63) & 1) == 0) return false;
+  if ((filter_[filter_word_of(h)] & filter_bit_of(h)) == 0) return false;
   const std::uint32_t tag = tag_of(h);
   const std::uint32_t index_mask =
       index_bits_ >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << index_bits_) - 1;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(h >> slot_shift_); slots_[at] != 0;
-       at = (at + 1) & mask) {
+  for (std::size_t at = slot_of(h); slots_[at] != 0; at = (at + 1) & mask) {
     const std::uint32_t slot = slots_[at];
     if ((slot & ~index_mask) == tag && texts_[(slot & index_mask) - 1] == text) return true;
   }

@@ -2,6 +2,7 @@
 #ifndef BRIVALTO_STATS_ADDRESS_SET_H_
 #define BRIVALTO_STATS_ADDRESS_SET_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ class AddressSet {
 
  private:
   std::uint64_t hash_of(std::string_view text) const;
+  std::size_t slot_of(std::uint64_t hash) const;
+  std::size_t filter_word_of(std::uint64_t hash) const;
+  std::uint64_t filter_bit_of(std::uint64_t hash) const;
   std::uint32_t tag_of(std::uint64_t hash) const;
 
   const TextList& texts_;

@@ -1,10 +1,9 @@
 // The day count against the C library's calendar and time zones.
-#include <cstdlib>
 #include <ctime>
-#include <string>
 
 #include "gtest/gtest.h"
 #include "stats/days_back.h"
+#include "support.h"
 
 namespace brivalto {
 namespace {
@@ -34,32 +33,9 @@ TEST(DaysBack, MatchesTheCLibraryNormalisation) {
   }
 }
 
-// Sets TZ for one test and puts the old value back, whatever the test does.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    const char* saved = std::getenv("TZ");
-    had_ = saved != nullptr;
-    if (had_) old_ = saved;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_)
-      ::setenv("TZ", old_.c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
-
 TEST(DaysBack, DaylightSavingChangeDoesNotShiftTheCount) {
   // Central European rules, spelled out so that no time zone database is needed.
-  ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  testing::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
   // 29 March 2026 has 23 hours there: dividing local seconds would give 0.
   std::tm call{};
   call.tm_year = 126;
@@ -68,8 +44,8 @@ TEST(DaysBack, DaylightSavingChangeDoesNotShiftTheCount) {
   call.tm_isdst = -1;
   std::tm now = call;
   now.tm_mday = 30;
-  long seconds = static_cast<long>(std::mktime(&now) - std::mktime(&call));
-  EXPECT_EQ(seconds, 23 * 3600) << "the zone rules did not take effect";
+  const std::time_t seconds = std::mktime(&now) - std::mktime(&call);
+  EXPECT_EQ(seconds, std::time_t{23 * 3600}) << "the zone rules did not take effect";
   EXPECT_EQ(days_back(Date{2026, 3, 30}, dated(2026, 3, 29)), 1);
   // And the autumn change, a day of 25 hours.
   EXPECT_EQ(days_back(Date{2026, 10, 26}, dated(2026, 10, 25)), 1);
