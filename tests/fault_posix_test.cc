@@ -246,7 +246,10 @@ TEST_F(FaultTest, SymlinkedScreenKeepsTheLink) {
 
 TEST_F(FaultTest, UnreadableConfiguration) {
   ASSERT_EQ(::symlink("loop.cfg", (dir_ / "loop.cfg").c_str()), 0);
+  ASSERT_EQ(::symlink(box_.config.c_str(), (dir_ / "link.cfg").c_str()), 0);
   root_names_ = list_dir(dir_.path());
+  const std::string file_named_as_folder =
+      reason("Ein Teil des Pfads ist eine Datei, kein Verzeichnis");
   struct Case {
     std::string config;
     std::string why;
@@ -255,6 +258,10 @@ TEST_F(FaultTest, UnreadableConfiguration) {
   const Case cases[] = {
       {dir_.path(), kIsDirectory},
       {box_.config + "/x.cfg", not_a_directory(box_.config)},
+      // A file named as a folder, itself or through a link to it.
+      {box_.config + "/", file_named_as_folder},
+      {dir_ / "link.cfg/", file_named_as_folder},
+      {dir_ / "link.cfg/.", file_named_as_folder},
       {dir_ / "fehlt.cfg", kNotFound},
       {dir_ / "loop.cfg", reason("Zu viele symbolische Links, vermutlich eine Schleife")},
       {dir_ / std::string(300, 'n'), reason("Pfad oder Dateiname zu lang")},

@@ -14,7 +14,10 @@
 namespace brivalto::testing {
 
 struct ProcessResult {
-  int status = -1;  // exit status, or 128 + signal (on Windows: the exit code)
+  // The exit status, or 128 + the signal that ended the program (on
+  // Windows: the exit code). A program that exits with 128 or more itself
+  // reads as 256 + that status, so that no exit is taken for a signal.
+  int status = -1;
   std::string out;  // standard output, bytes as written
   std::string err;  // standard error, bytes as written
 };
@@ -37,8 +40,12 @@ struct ProcessOptions {
   // one of another kind.
   unsigned account_user = 65534;
   unsigned account_group = 65534;
+  // The supplementary groups of such a run (POSIX, started by root).
+  std::vector<unsigned> unprivileged_groups = {};
   // Set in the tool's environment; an empty value unsets the variable.
   std::vector<std::pair<std::string, std::string>> environment = {};
+  // Set in the tool's environment to the empty string (POSIX only).
+  std::vector<std::string> empty_environment = {};
   // Standard output goes to this descriptor instead of being collected.
   int stdout_fd = -1;
   // Standard output on a raw pseudo-terminal, as an operator's console has
@@ -101,8 +108,9 @@ ProcessResult run_program(const std::vector<std::string>& command,
 
 #ifndef _WIN32
 // Runs `body` in a child of this process, without exec: its status is what
-// `body` returned, 128 + signal, or -1 when it did not end within `seconds`
-// (it is killed then). `body` must not use GoogleTest's assertions.
+// `body` returned (128 or more read as in ProcessResult), 128 + signal, or
+// -1 when it did not end within `seconds` (it is killed then). `body` must
+// not use GoogleTest's assertions.
 int run_in_child(const std::function<int()>& body, int seconds = 60);
 // The program `name` as the search path finds it; "" where it does not.
 std::string on_path(const std::string& name);

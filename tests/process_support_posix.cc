@@ -44,6 +44,14 @@ bool reachable_by_others(const std::string& path) {
 
 namespace {
 
+// A status as waitpid gives it, as ProcessResult tells it: an exit of 128 or
+// more cannot pass for the end by a signal.
+int status_of(int raw) {
+  if (!WIFEXITED(raw)) return 128 + WTERMSIG(raw);
+  const int code = WEXITSTATUS(raw);
+  return code >= 128 ? 256 + code : code;
+}
+
 // Removed when the test program ends.
 std::string unprivileged_copy_directory;
 
@@ -104,6 +112,7 @@ RunningProcess::RunningProcess(const std::vector<std::string>& program_command,
   }
   const bool drops_privileges = options.unprivileged && ::geteuid() == 0;
   std::vector<std::string> command = program_command;
+  std::vector<gid_t> groups(options.unprivileged_groups.begin(), options.unprivileged_groups.end());
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -147,8 +156,9 @@ RunningProcess::RunningProcess(const std::vector<std::string>& program_command,
       else
         ::setenv(name.c_str(), value.c_str(), 1);
     }
+    for (const std::string& name : options.empty_environment) ::setenv(name.c_str(), "", 1);
     if (drops_privileges) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(options.account_group) != 0 ||
+      if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(options.account_group) != 0 ||
           ::setuid(options.account_user) != 0)
         ::_exit(122);
     }
@@ -256,8 +266,7 @@ ProcessResult RunningProcess::wait(int seconds) {
   if (timed_out) kill();
   done_ = true;
   if (timed_out) return result;  // status -1
-  const int status = raw_status_;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = status_of(raw_status_);
   return result;
 }
 
@@ -278,7 +287,7 @@ int run_in_child(const std::function<int()>& body, int seconds) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status_of(status);
 }
 
 std::string on_path(const std::string& name) {

@@ -105,5 +105,33 @@ TEST(SpellingHints, HistoryFileInCapitals) {
   }
 }
 
+// With the lower-case name there as well, the run did not fail for the
+// name: no hint about the capitals, whatever else went wrong.
+TEST(SpellingHints, NoHistoryHintWhenTheLowerCaseNameIsThereToo) {
+  struct Case {
+    std::string doubled;   // there in both spellings
+    std::string capitals;  // its other spelling
+    std::string missing;   // the history file whose absence fails the run
+  };
+  const Case cases[] = {
+      {"outbound.his", "OUTBOUND.HIS", "inbound.his"},
+      {"inbound.his", "INBOUND.HIS", "outbound.his"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    if (!case_sensitive(dir)) GTEST_SKIP() << "the file system here ignores letter case";
+    testing::Mailbox box(dir);
+    write_file(box.mailer + c.capitals, read_file(box.mailer + c.doubled));
+    std::filesystem::remove(box.mailer + c.missing);
+    testing::ProcessResult r = run_tool({"-c", box.config}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 3) << c.doubled;
+    EXPECT_TRUE(r.out.ends_with("!!! Kann Datei " + box.mailer + c.missing +
+                                " nicht \x94"
+                                "ffnen\r\n"))
+        << c.doubled << ": " << r.out;
+    EXPECT_EQ(r.err, kNotFound) << c.doubled;
+  }
+}
+
 }  // namespace
 }  // namespace brivalto

@@ -10,18 +10,24 @@
 namespace brivalto {
 namespace {
 
-// The locale variables as given; an empty value leaves a variable unset.
+// The locale variables as given; an empty value leaves a variable unset,
+// kSetEmpty sets it to the empty string.
 struct Locale {
   std::string lc_all, lc_ctype, lang;
 };
+const std::string kSetEmpty = "(set, empty)";
 
 testing::ProcessResult run_on_terminal(const std::vector<std::string>& arguments,
                                        const Locale& locale, const std::string& cwd) {
   testing::ProcessOptions options;
   options.cwd = cwd;
   options.stdout_on_terminal = true;
-  options.environment = {
-      {"LC_ALL", locale.lc_all}, {"LC_CTYPE", locale.lc_ctype}, {"LANG", locale.lang}};
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"LC_ALL", locale.lc_all},
+                                    {"LC_CTYPE", locale.lc_ctype},
+                                    {"LANG", locale.lang}}) {
+    options.environment.emplace_back(name, value == kSetEmpty ? "" : value);
+    if (value == kSetEmpty) options.empty_environment.push_back(name);
+  }
   return testing::RunningTool(arguments, options).wait(60);
 }
 
@@ -84,8 +90,9 @@ TEST(Terminal, StandardErrorAloneOnATerminal) {
 }
 
 // The first of LC_ALL, LC_CTYPE and LANG that is set names the locale; one
-// that is not installed still says by its name whether it uses UTF-8.
-// "xx_XX" is a language no system has a locale for.
+// that is not installed still says by its name whether it uses UTF-8. One
+// set to the empty string counts as not set. "xx_XX" is a language no
+// system has a locale for.
 TEST(Terminal, LocaleVariablesDecideTheEncoding) {
   struct Case {
     const char* what;
@@ -106,6 +113,15 @@ TEST(Terminal, LocaleVariablesDecideTheEncoding) {
       {"uninstalled Latin-1 in LC_ALL before UTF-8", {"xx_XX.ISO-8859-1", "", "C.UTF-8"}, false},
       {"uninstalled UTF-8 in LC_CTYPE before C in LANG", {"", "xx_XX.UTF-8", "C"}, true},
       {"uninstalled Latin-1 in LC_CTYPE before UTF-8", {"", "xx_XX.ISO-8859-1", "C.UTF-8"}, false},
+      {"LC_ALL empty, installed UTF-8 in LANG", {kSetEmpty, "", "C.UTF-8"}, true},
+      {"LC_ALL empty, installed C in LC_CTYPE before UTF-8", {kSetEmpty, "C", "C.UTF-8"}, false},
+      {"LC_ALL empty, uninstalled UTF-8 in LANG", {kSetEmpty, "", "xx_XX.UTF-8"}, true},
+      {"LC_ALL empty, uninstalled UTF-8 in LC_CTYPE before C",
+       {kSetEmpty, "xx_XX.UTF-8", "C"},
+       true},
+      {"LC_ALL and LC_CTYPE empty, uninstalled UTF-8 in LANG",
+       {kSetEmpty, kSetEmpty, "xx_XX.UTF-8"},
+       true},
   };
   testing::TempDir dir;
   for (const Case& c : cases) {

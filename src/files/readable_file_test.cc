@@ -105,6 +105,11 @@ TEST(ReadableFile, RefusesWhatCannotBeReadAsAFile) {
   // A FIFO where a file is wanted is refused without waiting for a writer.
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
   cases.push_back({dir / "pipe", Accept::kRegularOnly, Failure::kNotRegularFile});
+  // A link to a file, named as a folder, as the file itself is.
+  ASSERT_EQ(::symlink("plain", (dir / "link").c_str()), 0);
+  cases.push_back({dir / "link", Accept::kRegularOnly, Failure::kNone});
+  cases.push_back({dir / "link/", Accept::kRegularOnly, Failure::kNotADirectory});
+  cases.push_back({dir / "link/", Accept::kAnyButDirectory, Failure::kNotADirectory});
 #endif
   for (const Case& c : cases) {
     ReadableFile file;

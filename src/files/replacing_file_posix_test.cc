@@ -32,15 +32,24 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+// A new screen gets what a plain create gives under the run's umask: all
+// that 0666 keeps of it.
 TEST(ReplacingFile, NewFileGetsUmaskModeAndNoTemporaryIsLeft) {
-  TempDir dir;
-  mode_t old_mask = ::umask(027);
-  bool ok = replace(dir / "new.ans", "neu");
-  ::umask(old_mask);
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(read_file(dir / "new.ans"), "neu");
-  EXPECT_EQ(mode_of(dir / "new.ans"), 0640u);
-  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"new.ans"});
+  struct Case {
+    mode_t mask, mode;
+  };
+  for (const Case& c : {Case{002, 0664}, Case{022, 0644}, Case{027, 0640}, Case{077, 0600}}) {
+    TempDir dir;
+    mode_t old_mask = ::umask(c.mask);
+    bool ok = replace(dir / "new.ans", "neu");
+    ::umask(old_mask);
+    ASSERT_TRUE(ok) << std::oct << c.mask;
+    EXPECT_EQ(read_file(dir / "new.ans"), "neu");
+    const mode_t got = mode_of(dir / "new.ans");
+    EXPECT_EQ(got, c.mode) << std::oct << "umask 0" << c.mask << " gave 0" << got << ", not 0"
+                           << c.mode;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"new.ans"});
+  }
 }
 
 TEST(ReplacingFile, ReplacedFileKeepsItsModeAndOwner) {

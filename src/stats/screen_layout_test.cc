@@ -162,6 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"OneKilobyte", with(typical_call(), [](Call& c) { c.bytes_sent = 1024; }), "    1 " ESC "0m", false},
         RowCase{"LargeSentWidens", with(typical_call(), [](Call& c) { c.bytes_sent = 2147483647; }), " 2097151 " ESC "0m", true},
         RowCase{"NegativeBytes", with(typical_call(), [](Call& c) { c.bytes_received = -4096; }), ESC "1m" "   -4 ", false},
+        // Kilobytes are the bytes divided by 1024, the remainder dropped toward zero.
+        RowCase{"SentMinusOneByte", with(typical_call(), [](Call& c) { c.bytes_sent = -1; }), "    0 " ESC "0m" ESC "37m" ESC "44m" "kB  ", false},
+        RowCase{"SentMinus1025Bytes", with(typical_call(), [](Call& c) { c.bytes_sent = -1025; }), "   -1 " ESC "0m" ESC "37m" ESC "44m" "kB  ", false},
+        RowCase{"SentMinus2047Bytes", with(typical_call(), [](Call& c) { c.bytes_sent = -2047; }), "   -1 " ESC "0m" ESC "37m" ESC "44m" "kB  ", false},
+        RowCase{"ReceivedMinusOneByte", with(typical_call(), [](Call& c) { c.bytes_received = -1; }), "    0 " ESC "0m" ESC "37m" ESC "44m" "kB" ESC "34m", false},
+        RowCase{"ReceivedMinus1025Bytes", with(typical_call(), [](Call& c) { c.bytes_received = -1025; }), "   -1 " ESC "0m" ESC "37m" ESC "44m" "kB" ESC "34m", false},
+        RowCase{"ReceivedMinus2047Bytes", with(typical_call(), [](Call& c) { c.bytes_received = -2047; }), "   -1 " ESC "0m" ESC "37m" ESC "44m" "kB" ESC "34m", false},
         RowCase{"LongNameCut", with(typical_call(), [](Call& c) { c.name = "ABCDEFGHIJKLMNOPQRSTUVWXY"; }),
                 ESC "1m" "ABCDEFGHIJKLMNOPQRSTU" ESC "0m", false},
         RowCase{"ControlBytesInName", with(typical_call(), [](Call& c) { c.name = std::string("A\x1b[2J\0\x7F\xE1", 8); }),

@@ -132,6 +132,33 @@ TEST(WriteStatistics, ScreenIsHeaderRowsFillingAndFooter) {
   EXPECT_EQ(w.screen, expected);
 }
 
+// A screen larger than one batch of rows handed to the file (256 KiB) is
+// the screen a single batch would give, byte for byte: every row once, in
+// order, none lost at a batch's end.
+TEST(WriteStatistics, ScreenOfManyBatchesIsEveryRowOnce) {
+  Settings settings;
+  settings.bbs_name = "Box";
+  settings.period = 100;
+  settings.maximum = 5000;
+  std::vector<Call> calls = calls_dated(5001, 18);  // the first is passed over
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    calls[i].name = "System " + std::to_string(i);  // no two rows alike
+    calls[i].node = static_cast<int>(i % 30000);
+  }
+  Written w = write_outgoing(calls, settings);
+  ASSERT_TRUE(w.ok) << w.console;
+  std::string expected = screen_header(Direction::kOutgoing, "Box", kToday);
+  for (std::size_t i = 1; i < calls.size(); ++i) {
+    HistoryRecord record = testing::decoded(calls[i]);
+    screen_call_row(record, format_address(record).view(), expected);
+  }
+  expected += screen_footer();
+  ASSERT_GT(expected.size(), 3u * (std::size_t{1} << 18)) << "not several batches";
+  EXPECT_EQ(w.screen.size(), expected.size());
+  EXPECT_TRUE(w.screen == expected) << "the screen differs from the rows in order";
+  EXPECT_EQ(count_rows(w.screen, settings), std::make_pair(5000, 0));
+}
+
 TEST(WriteStatistics, FileFailures) {
   testing::TempDir dir;
   testing::Mailbox box(dir);
