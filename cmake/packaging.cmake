@@ -33,6 +33,13 @@ endif()
 # without its source-tree parts, the licence as the package's copyright
 # file, the changelog, a commented configuration, the example systemd units
 # and a logrotate snippet. brivalto-histgen stays a build tool.
+
+# First, before any file: the folders this install makes, in
+# install_folders.txt, for the README's uninstall line.
+install(CODE "set(BRIVALTO_FOLDERS_LIST \"${CMAKE_BINARY_DIR}/install_folders.txt\")
+set(BRIVALTO_FOLDERS \"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}\")")
+install(SCRIPT cmake/install-folders.cmake)
+
 install(TARGETS brivalto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 add_custom_command(OUTPUT README.md
@@ -65,9 +72,18 @@ add_custom_target(documentation ALL DEPENDS ${documentation_outputs})
 # The demo's build folder installs as well as any other.
 add_dependencies(demo documentation)
 
-install(FILES ${CMAKE_BINARY_DIR}/README.md docs/brivalto.cfg.example docs/brivalto.service
-              docs/brivalto.path docs/brivalto.logrotate
+install(FILES ${CMAKE_BINARY_DIR}/README.md docs/brivalto.cfg.example docs/brivalto.path
+              docs/brivalto.logrotate
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The service names the executable where this install puts it: /usr/bin
+# from the package, /usr/local/bin after a plain `cmake --install`, under
+# whatever prefix --prefix gives.
+install(CODE "file(READ \"${CMAKE_SOURCE_DIR}/docs/brivalto.service\" unit)
+string(REPLACE \"/usr/bin/brivalto\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brivalto\"
+       unit \"\${unit}\")
+file(WRITE \"${CMAKE_BINARY_DIR}/installed/brivalto.service\" \"\${unit}\")
+file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\" TYPE FILE
+     FILES \"${CMAKE_BINARY_DIR}/installed/brivalto.service\")")
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # Debian package: built in a folder configured with CMAKE_INSTALL_PREFIX=/usr.

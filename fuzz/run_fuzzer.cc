@@ -3,7 +3,9 @@
 // decide a call of the function main calls, against a captured console and a
 // file system in memory. The console text, standard error, the exit status,
 // both screens and the files left behind are held against what an
-// independent reading of the same inputs gives (oracle.h).
+// independent reading of the same inputs gives (oracle.h). A preview
+// (--vorschau -c FILE) must put the screens a run would write on standard
+// output and leave every file as it was.
 //
 // Input: kControl control bytes (missing ones are 0), then the fuzzed
 // configuration lines, the outgoing history and the incoming history, the
@@ -416,8 +418,8 @@ std::string parent_of(const std::string& path) {
 // clang-format off
 const std::string kBanner =
     "\r\n\r\nBrivalto v1.11.970905\r\n"
-    "(C) 1997 Quorvelandimarsk. Alle Rechte vorbehalten.\r\n"
-    "Freeware: Weitergabe nur unver\x84" "ndert und kostenlos.\r\n";
+    "(C) 2026 the Brivalto developers. Freie Software unter der MIT-Lizenz:\r\n"
+    "Nutzen, \x8e" "ndern und Weitergeben erlaubt, ohne jede Gew\x84" "hrleistung.\r\n";
 const std::string kHelp = kBanner +
     "\r\n\r\n\r\n"
     "Syntax:\r\n"
@@ -490,6 +492,7 @@ std::vector<std::string> arguments_of(const Input& in, const std::string& work) 
           return {"/v", "-h"};
       }
     default: {
+      if (v & 8) return {"--vorschau", "-c", config};
       // A first argument of up to three arbitrary bytes (no NUL, as in argv).
       std::string junk;
       for (std::size_t i = 0; i < v % 4u; ++i)
@@ -625,7 +628,146 @@ struct Expected {
   std::string reason;  // the last line on standard error, when known
   int status = 0;
   std::map<std::string, std::optional<std::string>> files;  // canonical path: content
+  std::vector<std::string> empty_hints;  // for each screen written that lists no call
+  // A preview's standard error: the run's failure messages, and a line for
+  // each screen shown.
+  std::vector<std::string> messages;
+  std::vector<std::string> summaries;
 };
+
+// "12 von 50 Anrufen", in words of its own.
+std::string listed_of(long listed, long considered, long held) {
+  std::string words = std::to_string(listed);
+  if (considered == held || considered == 0)
+    words += " von " + std::to_string(held) + (held == 1 ? " Anruf" : " Anrufen");
+  else if (considered == 1)
+    words += " vom letzten der " + std::to_string(held) + " Anrufe";
+  else
+    words += " von den letzten " + std::to_string(considered) + " der " + std::to_string(held) +
+             " Anrufe";
+  return words;
+}
+
+std::string days_of(int period) {
+  return std::to_string(period) + (period == 1 || period == -1 ? " Tag" : " Tage");
+}
+
+// What a screen makes of its history's calls, counted apart from the tool.
+struct Counts {
+  long held = 0, considered = 0, listed = 0, ignored = 0, too_old = 0;
+};
+
+Counts counts_of(const std::string& calls, const oracle::Config& config,
+                 const oracle::Today& today) {
+  Counts n;
+  n.held = std::max(static_cast<long>(calls.size() / 102) - 1, 0L);
+  const std::vector<oracle::Call> considered = oracle::considered(calls, config.maximum);
+  n.considered = static_cast<long>(considered.size());
+  for (const oracle::Call& c : considered) {
+    const std::string a = oracle::address(c);
+    if (std::find(config.ignore.begin(), config.ignore.end(), a) != config.ignore.end())
+      ++n.ignored;
+    else if (oracle::days_back(today, c) > config.period)
+      ++n.too_old;
+    else
+      ++n.listed;
+  }
+  return n;
+}
+
+// Why a screen lists no call, in words of its own: the calls the file held
+// after its first record, the last `maximal` of them considered, each left
+// out by an ignore entry first and then by its age.
+std::string empty_screen_hint(const std::string& history, const std::string& calls,
+                              const oracle::Config& config, const oracle::Today& today) {
+  const Counts n = counts_of(calls, config, today);
+  std::string line =
+      "   Hinweis: " + listed_of(0, n.considered, n.held) + " aus " + history + " gelistet: ";
+  if (n.held == 0) {
+    line += "die Datei hat keinen Anruf nach dem ersten Datensatz, der nie gelistet wird";
+  } else if (n.considered == 0) {
+    line += "maximal ist " + std::to_string(config.maximum);
+  } else {
+    if (n.too_old > 0)
+      line += std::to_string(n.too_old) + (n.too_old == 1 ? " liegt" : " liegen") +
+              " weiter zur\x81"
+              "ck als " +
+              days_of(config.period);
+    if (n.too_old > 0 && n.ignored > 0) line += " und ";
+    if (n.ignored > 0)
+      line += std::to_string(n.ignored) + (n.ignored == 1 ? " steht" : " stehen") +
+              " auf der ignore-Liste";
+  }
+  return line;
+}
+
+// What a preview shows of one direction; false after a history failure.
+// The screens' files are not looked at.
+bool expect_preview(bool outgoing, const oracle::Config& config, const oracle::Today& today,
+                    World& world, Fault& fault, Expected& e) {
+  const std::string history = config.path + (outgoing ? "outbound.his" : "inbound.his");
+  const std::string& screen = outgoing ? config.outbound : config.inbound;
+  if (!world.is_regular(canonical(history))) {
+    e.messages.push_back(kCannotOpen + history +
+                         " nicht \x94"
+                         "ffnen");
+    return false;
+  }
+  const std::string& calls = *world.content(canonical(history));
+  const Counts n = counts_of(calls, config, today);
+  if (n.considered > 0 && due(fault, Fault::kRead, world.resolved(canonical(history)))) {
+    e.messages.push_back(kReadFailed + history);
+    e.reason = oracle::reason_line(fault.why);
+    return false;
+  }
+  const oracle::Screen shown = oracle::screen(outgoing, calls, config, today);
+  e.text += shown.bytes;
+  if (shown.rows == 0) e.empty_hints.push_back(empty_screen_hint(history, calls, config, today));
+  e.summaries.push_back("   Vorschau " + screen + ": " + listed_of(n.listed, n.considered, n.held) +
+                        " gelistet, " + std::to_string(n.ignored) + " ignoriert, " +
+                        std::to_string(n.too_old) +
+                        " weiter zur\x81"
+                        "ck als " +
+                        days_of(config.period));
+  return true;
+}
+
+// A preview's standard error: its lines are the run's failure messages,
+// reasons, hints and a line for each screen shown, and after a
+// configuration failure "Konfigurations-Fehler - beendet" without a line
+// end. No progress line of a run is among them.
+void check_preview_errors(const std::string& errors, const Expected& e) {
+  std::string_view rest(errors);
+  if (e.status == 1) {
+    fuzz::check(rest.ends_with(kFailed), "a configuration failure ends standard error");
+    if (rest.ends_with(kFailed)) rest.remove_suffix(kFailed.size());
+  }
+  std::vector<std::string> messages, reasons, empty_hints, summaries;
+  for (std::size_t at = 0; at < rest.size();) {
+    std::size_t end = rest.find("\r\n", at);
+    fuzz::check(end != std::string::npos, "every line of standard error ends with CR LF");
+    if (end == std::string::npos) break;
+    const std::string line(rest.substr(at, end - at));
+    at = end + 2;
+    if (line.starts_with("   Grund: "))
+      reasons.push_back(line + "\r\n");
+    else if (line.starts_with("   Hinweis: 0 "))
+      empty_hints.push_back(line);
+    else if (line.starts_with("   Vorschau "))
+      summaries.push_back(line);
+    else if (!line.starts_with("   Hinweis"))
+      messages.push_back(line);
+  }
+  std::vector<std::string> expected = e.messages;
+  fuzz::check(messages == expected, "a preview's failure messages are the run's");
+  fuzz::check(reasons.size() == (e.status == 0 ? 0u : 1u),
+              "one reason for a failed preview, none otherwise");
+  if (!e.reason.empty())
+    fuzz::check_equal(e.reason, reasons.empty() ? std::string() : reasons.front(),
+                      "the reason of the failure");
+  fuzz::check(empty_hints == e.empty_hints, "why a screen shown lists no call");
+  fuzz::check(summaries == e.summaries, "a line for each screen shown");
+}
 
 // What one direction prints and writes; false after a file failure.
 bool expect_direction(bool outgoing, const oracle::Config& config, const oracle::Today& today,
@@ -686,10 +828,12 @@ bool expect_direction(bool outgoing, const oracle::Config& config, const oracle:
     e.reason = oracle::reason_line(fault.why);
     return false;  // the old screen stays
   }
+  const oracle::Screen shown = oracle::screen(outgoing, calls, config, today);
   if (where.device)
     e.files[place] = std::nullopt;
   else
-    e.files[place] = oracle::screen(outgoing, calls, config, today).bytes;
+    e.files[place] = shown.bytes;
+  if (shown.rows == 0) e.empty_hints.push_back(empty_screen_hint(history, calls, config, today));
   return true;
 }
 
@@ -723,6 +867,15 @@ void check_errors(const std::string& errors, const Expected& e) {
   }
   fuzz::check(reasons.size() == (e.status == 0 ? 0u : 1u),
               "one reason for a failed run, none otherwise");
+  // A screen written that lists no call gets its hint, in the order of the
+  // screens; no other line says so.
+  std::vector<std::string> empty_hints;
+  for (std::string_view line : lines)
+    if (line.starts_with("   Hinweis: 0 ")) empty_hints.emplace_back(line);
+  fuzz::check(empty_hints.size() == e.empty_hints.size(),
+              "a hint for each screen that lists no call, and only for those");
+  for (std::size_t i = 0; i < empty_hints.size() && i < e.empty_hints.size(); ++i)
+    fuzz::check_equal(e.empty_hints[i], empty_hints[i], "why a screen lists no call");
   if (!e.reason.empty())
     fuzz::check_equal(e.reason, reasons.empty() ? std::string() : reasons.front(),
                       "the reason of the failure");
@@ -817,7 +970,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int clears = 0;
   const std::string first = arguments.empty() ? "" : arguments[0];
   const char second = first.size() >= 2 ? first[1] : '\0';
-  if (!arguments.empty() && (second == 'h' || second == '?')) {
+  const bool preview = first == "--vorschau";
+  if (preview) {
+    // A run's failure messages, on standard error; no progress.
+    const std::string& file = arguments[2];
+    const std::vector<std::string> unreadable = {"",
+                                                 "!!! Fehler beim \x99"
+                                                 "ffnen der Konfigurationsdatei:",
+                                                 "    " + file, ""};
+    if (!world.is_regular(file)) {
+      e.messages = unreadable;
+      e.status = 1;
+    } else if (due(fault, Fault::kRead, config_file)) {
+      e.messages = unreadable;
+      e.reason = oracle::configuration_reason_line(fault.why);
+      e.status = 1;
+    } else if (!config.ok) {
+      for (std::size_t at = 0; at < config.console.size();) {
+        std::size_t end = config.console.find("\r\n", at);
+        if (end == std::string::npos) end = config.console.size();
+        const std::string line = config.console.substr(at, end - at);
+        if (!line.empty() && line.front() != ' ') e.messages.push_back(line);
+        at = end + 2;
+      }
+      e.status = 1;
+    } else {
+      for (bool outgoing : {true, false}) {
+        if (expect_preview(outgoing, config, today, world, fault, e)) continue;
+        e.status = 3;
+        break;
+      }
+    }
+  } else if (!arguments.empty() && (second == 'h' || second == '?')) {
     e.text = kHelp;
     clears = 1;
   } else if (!arguments.empty() && second == 'v') {
@@ -884,7 +1068,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (exit_status != e.status)
     std::fprintf(stderr, "exit status %d, expected %d\n", exit_status, e.status);
   fuzz::check(exit_status == e.status, "the exit status");
-  check_errors(console.errors, e);
+  if (preview)
+    check_preview_errors(console.errors, e);
+  else
+    check_errors(console.errors, e);
   for (const auto& [path, want] : e.files) {
     const std::string* got = world.content(path);
     if (want && got) fuzz::check_equal(*want, *got, path.c_str());

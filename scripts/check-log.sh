@@ -3,7 +3,9 @@
 # times into one log, a good run, a configuration failure (whose last line
 # has no line end) and a good run again; each run must begin on a dated line
 # of its own, today's, and the log must keep all three (>>), each under a
-# kilobyte.
+# kilobyte or so. Before each dated line stands what the README says the echo
+# leaves: an empty line where the log began or a run ended with a line end,
+# and the configuration failure's last line, ended by the echo, after it.
 #
 #   check-log.sh linux [EXE]     the README's event line, its crontab line (by
 #                                /bin/sh, as cron runs it) and the commands of
@@ -51,18 +53,26 @@ $(cat "$scratch/log.lf")"
   dated=$(grep -cE "$date" "$scratch/log.lf" || true)
   [ "$dated" = 3 ] || fail "$what: the log has $dated lines with today's date, not one for each of 3 runs:
 $(cat "$scratch/log.lf")"
-  local start line
+  local start line run=0 before expected
   for start in "${starts[@]}"; do
+    run=$((run + 1))
     line=$(sed -n "$((start - 1))p" "$scratch/log.lf")
     grep -qE "^$date$rest\$" <<<"$line" ||
       fail "$what: the run at line $start does not begin on a dated line of its own, but after: '$line'"
+    # The echo: an empty line, or the end of the failure's last line.
+    [ "$run" = 3 ] && expected='Konfigurations-Fehler - beendet' || expected=''
+    [ "$run" != 1 ] || [ "$start" = 3 ] ||
+      fail "$what: the log does not begin with the echo's empty line and the date"
+    before=$(sed -n "$((start - 2))p" "$scratch/log.lf")
+    [ "$before" = "$expected" ] ||
+      fail "$what: before the date of run $run stands '$before', not '$expected'"
   done
   grep -q '^Konfigurations-Fehler - beendet$' "$scratch/log.lf" ||
     fail "$what: the second run's configuration failure is not in the log on a line of its own"
   [ "$(grep -c '^Fertig$' "$scratch/log.lf")" = 2 ] || fail "$what: the good runs did not both end with Fertig"
   local size
   size=$(wc -c <"$log")
-  [ "$size" -lt 3072 ] || fail "$what: three runs wrote $size bytes, more than a kilobyte each"
+  [ "$size" -lt 3584 ] || fail "$what: three runs wrote $size bytes, more than about a kilobyte each"
   echo "$what: 3 runs, each on a dated line of its own ($size bytes)"
 }
 

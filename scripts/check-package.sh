@@ -9,8 +9,9 @@
 # qemu-user, give the native one's screens, console bytes and exit statuses
 # byte for byte, also on a few other command lines (scripts/cross.sh). Also
 # checks that `cmake --install --strip` puts the same files at their places
-# under a prefix, and that the README's uninstall line takes them and their
-# folder away again. Needs cmake, g++, g++-aarch64-linux-gnu,
+# under a prefix, the service naming the executable installed there, and
+# that the README's uninstall line takes them and the folders the install
+# made away again, and no other folder. Needs cmake, g++, g++-aarch64-linux-gnu,
 # g++-arm-linux-gnueabihf, qemu-user, dpkg-deb, dpkg-shlibdeps (Debian:
 # dpkg-dev), gzip, readelf (binutils) and lintian.
 #
@@ -192,22 +193,47 @@ for screen in outgoing.ans incoming.ans; do
 done
 echo "== the unpacked brivalto wrote both example screens"
 
-# cmake --install puts the same files under a prefix, the executable stripped.
+# cmake --install puts the same files under a prefix, the executable
+# stripped. The prefix holds what a fresh system's /usr/local holds of the
+# folders: bin and share/man, empty.
+mkdir -p "$scratch/prefix/bin" "$scratch/prefix/share/man"
+folders() { (cd "$scratch/prefix" && find . -type d | LC_ALL=C sort); }
+folders_before=$(folders)
 cmake --install "$build" --prefix "$scratch/prefix" --strip >/dev/null
 found=$(cd "$scratch/prefix" && find . -type f | LC_ALL=C sort)
 [ "$found" = "${expected//.\/usr\//./}" ] || fail "installed files differ:
 $(diff <(echo "${expected//.\/usr\//./}") <(echo "$found") || true)"
 echo "== cmake --install --strip put the files at bin, share/man/man1 and share/doc/brivalto"
 
-# The README's line that removes them again, from the same build folder.
+# The installed service runs the executable where it was installed, and
+# passes systemd-analyze verify (which finds no executable otherwise).
+service=$scratch/prefix/share/doc/brivalto/brivalto.service
+[ "$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$service")" = "$scratch/prefix/bin/brivalto" ] ||
+  fail "the installed service does not run $scratch/prefix/bin/brivalto: $(grep ExecStart= "$service")"
+cmp -s <(sed "s|^ExecStart=$scratch/prefix/bin/|ExecStart=/usr/bin/|" "$service") docs/brivalto.service ||
+  fail "the installed service differs from docs/brivalto.service in more than the executable's place"
+if command -v systemd-analyze >/dev/null; then
+  systemd-analyze verify --man=no "$service" "$scratch/prefix/share/doc/brivalto/brivalto.path" ||
+    fail "the installed units fail systemd-analyze verify"
+  echo "== the installed units name the installed executable and pass systemd-analyze verify"
+elif [ "${CI:-}" = true ]; then
+  fail "systemd-analyze is not installed (Debian: systemd)"
+fi
+
+# The README's line that removes them again, from the same build folder:
+# every file and the folders the install made, and no other folder. A
+# second install, as after a rebuild, makes no folder, and the line still
+# removes those the first made.
+cmake --install "$build" --prefix "$scratch/prefix" --strip >/dev/null
 uninstall=$(grep -m1 '^sudo xargs rm -v < build/install_manifest.txt' README.md) ||
   fail "the README has no uninstall line"
 uninstall=$(sed "s|sudo ||g; s|build/|$build/|g; s|/usr/local|$scratch/prefix|g" <<<"$uninstall")
 bash -c "$uninstall" >/dev/null
 left=$(cd "$scratch/prefix" && find . -type f)
 [ -z "$left" ] || fail "the README's uninstall line leaves files: $left"
-[ ! -e "$scratch/prefix/share/doc/brivalto" ] || fail "the README's uninstall line leaves share/doc/brivalto"
-echo "== the README's uninstall line removes every file and the documentation folder"
+[ "$(folders)" = "$folders_before" ] || fail "the README's uninstall line leaves other folders than were there:
+$(diff <(echo "$folders_before") <(folders) || true)"
+echo "== the README's uninstall line removes every file and the folders the install made, and only those"
 
 # The ARM packages: their executables, unpacked, under qemu-user with the
 # cross toolchain's C library, beside the native one.

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Runs the README's lines for looking at a screen (section "Looking at a
-# screen") on the example's two screens, as written there with /home/bbs
-# moved into a scratch folder: the iconv line must show the screen in
-# UTF-8, the aha line must make HTML that names every system the screen
-# lists and none it leaves out, and the ansilove line a PNG 640 pixels wide
-# and 16 high for each line the viewer shows. Needs iconv, aha and ansilove
-# (Debian: libc-bin, aha, ansilove).
+# screen") on the example, as written there with /home/bbs moved into a
+# scratch folder. The section begins with the preview: its two lines, run
+# with EXE (build/brivalto by default) for brivalto on the example's
+# configuration, must put exactly the example's screens on standard output
+# (the header's date aside), say on standard error what each lists, and
+# leave the screen folder as it was. Then, on the example's two screens,
+# the iconv line must show the screen in UTF-8, the aha line must make HTML
+# that names every system the screen lists and none it leaves out, and the
+# ansilove line a PNG 640 pixels wide and 16 high for each line the viewer
+# shows. Needs iconv, aha and ansilove (Debian: libc-bin, aha, ansilove).
+#
+#   check-viewers.sh [EXE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+exe=${1:-build/brivalto}
 
 fail() {
   echo "check-viewers: $*" >&2
@@ -32,6 +39,43 @@ view=$(readme_line "iconv -f CP437 -t UTF-8 /home/bbs/screens/outgoing.ans")
 html=$(readme_line "iconv -f CP437 -t UTF-8 /home/bbs/screens/outgoing.ans |")
 png=$(readme_line "ansilove ")
 [ "$view" != "$html" ] || fail "the README has no plain iconv line before the aha line"
+
+# The preview first: the section's first command, and one that keeps both
+# screens in a file.
+preview=$(readme_line "brivalto --vorschau -c /home/bbs/brivalto.cfg")
+kept=$(readme_line "brivalto --vorschau -c /home/bbs/brivalto.cfg >")
+[ "$preview" != "$kept" ] || fail "the README has no plain preview line before the one that keeps it"
+first=$(awk '/^```sh$/ { getline; print; exit }' <<<"$section")
+[ "$first" = "$preview" ] || fail "the section does not begin with the preview, but with: $first"
+[ -x "$exe" ] || fail "no executable $exe: build it first, or name it"
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+
+mkdir -p "$scratch/bbs/screens"
+sed "s|^pfad .*|pfad $PWD/examples/\r|; s|^outbound .*|outbound $scratch/bbs/screens/outgoing.ans\r|;
+     s|^inbound .*|inbound $scratch/bbs/screens/incoming.ans\r|" examples/brivalto.cfg >"$scratch/bbs/brivalto.cfg"
+echo "old screen" >"$scratch/bbs/screens/outgoing.ans"
+before=$(ls -l --time-style=full-iso "$scratch/bbs/screens")
+# The header's date is the day of the run; everything else must match.
+without_date() {
+  LC_ALL=C sed -E 's/(\x1b\[0m\x1b\[1m\x1b\[37m\x1b\[44m)[0-9]{2}\.[0-9]{2}\.[0-9]{2}/\1DD.MM.YY/g' "$@"
+}
+cat examples/outgoing.ans examples/incoming.ans | without_date >"$scratch/example.ans"
+in_preview() { sed "s|/home/bbs|$scratch/bbs|g; s|^brivalto |'$exe' |" <<<"$1"; }
+for line in "$preview" "$kept"; do
+  echo "== the README's preview line: $line"
+  rm -f "$scratch/bbs/both.ans"
+  bash -c "$(in_preview "$line")" >"$scratch/preview.out" 2>"$scratch/preview.err" ||
+    fail "the preview line ended with status $?: $(iconv -f CP437 -t UTF-8 "$scratch/preview.err")"
+  [ "$line" = "$kept" ] && shown=$scratch/bbs/both.ans || shown=$scratch/preview.out
+  without_date "$shown" | cmp -s - "$scratch/example.ans" ||
+    fail "the preview did not show the example's two screens (in $(basename "$shown"))"
+  [ "$(grep -c '^   Vorschau ' "$scratch/preview.err")" = 2 ] ||
+    fail "the preview did not say on standard error what each screen lists: $(cat "$scratch/preview.err")"
+  [ "$(ls -l --time-style=full-iso "$scratch/bbs/screens")" = "$before" ] ||
+    fail "the preview changed the screen folder"
+done
+echo "the preview shows the example's screens byte for byte and writes nothing"
+rm -rf "$scratch/bbs"
 
 mkdir -p "$scratch/bbs/screens" "$scratch/bbs/www"
 cp examples/outgoing.ans examples/incoming.ans "$scratch/bbs/screens/"

@@ -9,7 +9,9 @@
 # built with the "windows-package" workflow preset and unpacked: its stripped
 # brivalto.exe must write the same example, and run the READMEs' batch file
 # in C:\BBS as scripts/check-log.sh does (each run on a dated line of its
-# own, the log rotation with and without a log). Last, the help on a console
+# own, the log rotation with and without a log) and their preview line,
+# which must write the screens a run writes to VORSCHAU.ANS and leave the
+# screens' folder alone. Last, the help on a console
 # window (wine's, on a pseudo-terminal) must read right whatever the
 # console's code page.
 #
@@ -159,6 +161,30 @@ echo "the packaged brivalto.exe writes the example as the native build does"
 
 echo "== the READMEs' batch file: the log, the rotation"
 bash scripts/check-log.sh windows "$unpacked/brivalto.exe"
+
+echo "== the READMEs' preview line under wine, in C:\\BBS as the batch file left it"
+preview=$(tr -d '\r' <docs/windows/README.TXT | sed -n 's/^ *\(C:\\BBS\\BRIVALTO\.EXE --vorschau .*\)$/\1/p' | head -1)
+[ -n "$preview" ] || { echo "!! README.TXT has no preview line" >&2; exit 1; }
+grep -qxF "$preview" README.md || { echo "!! README.md lacks README.TXT's preview line: $preview" >&2; exit 1; }
+drive_c=$WINEPREFIX/drive_c
+for attempt in 1 2; do
+  day=$(date +%F)
+  wine cmd /c 'C:\BBS\BRIVALTO.EXE -c C:\BBS\BRIVALTO.CFG' </dev/null >/dev/null 2>&1 ||
+    { echo "!! the run before the preview failed" >&2; exit 1; }
+  before=$(ls -l --time-style=full-iso "$drive_c/BBS/SCREENS")
+  wine cmd /c "$preview" </dev/null >"$scratch/preview.console" 2>&1 ||
+    { echo "!! the preview line failed: $(cat "$scratch/preview.console")" >&2; exit 1; }
+  [ "$(date +%F)" = "$day" ] && break
+done
+cat "$drive_c/BBS/SCREENS/OUTGOING.ANS" "$drive_c/BBS/SCREENS/INCOMING.ANS" |
+  cmp -s - "$drive_c/BBS/VORSCHAU.ANS" ||
+  { echo "!! VORSCHAU.ANS is not the two screens a run writes" >&2; exit 1; }
+[ "$(ls -l --time-style=full-iso "$drive_c/BBS/SCREENS")" = "$before" ] ||
+  { echo "!! the preview changed C:\\BBS\\SCREENS" >&2; exit 1; }
+[ "$(grep -ac '^   Vorschau ' "$scratch/preview.console")" = 2 ] ||
+  { echo "!! the console did not say what each screen lists: $(cat "$scratch/preview.console")" >&2; exit 1; }
+rm -f "$drive_c/BBS/VORSCHAU.ANS"
+echo "VORSCHAU.ANS holds both screens a run writes, and the screens' folder is as it was"
 
 echo "== the help on a console window, in three console code pages"
 exe=$(wine winepath -w "$repo/build-windows/brivalto.exe" 2>/dev/null | tr -d '\r')

@@ -23,9 +23,10 @@ inline constexpr std::string_view kConfigFailed = "Konfigurations-Fehler - beend
 inline constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
 inline constexpr std::string_view kBanner = "\r\n\r\nBrivalto v1.11.970905\r\n";
+// Year and holder as LICENSE names them.
 inline constexpr std::string_view kNoticeOfRights =
-    "(C) 1997 Quorvelandimarsk. Alle Rechte vorbehalten.\r\n"
-    "Freeware: Weitergabe nur unver\x84" "ndert und kostenlos.\r\n";
+    "(C) 2026 the Brivalto developers. Freie Software unter der MIT-Lizenz:\r\n"
+    "Nutzen, \x8e" "ndern und Weitergeben erlaubt, ohne jede Gew\x84" "hrleistung.\r\n";
 
 inline constexpr std::string_view kHelpBody =
     "\r\n\r\n\r\n"
@@ -174,6 +175,8 @@ inline constexpr std::string_view kReasonDashCManyFiles =
     "Nach -c darf genau ein Dateiname stehen, angegeben waren ";
 inline constexpr std::string_view kReasonLongOption =
     "Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version";
+inline constexpr std::string_view kReasonPreviewParameter =
+    "Nach --vorschau darf nur -c <Datei> stehen";
 inline constexpr std::string_view kReasonUnknownParameter =
     "Erlaubt sind -c <Datei>, -h, -? und -v in Kleinbuchstaben; es z\x84" "hlt das zweite "
     "Zeichen des ersten Arguments";
@@ -253,6 +256,39 @@ inline constexpr std::string_view kHintMoveOrRunAs = "; oder brivalto als ";
 inline constexpr std::string_view kHintMoveOrRunAsEnd = " laufen lassen";
 // A file named as the first argument, without -c before it.
 inline constexpr std::string_view kHintParameterIsFile = "Es gibt die Datei ";
+
+// Standard error: after a screen that lists no call, why, as
+// "   Hinweis: 0 von 12 Anrufen aus /fd/outbound.his gelistet: 12 liegen
+// weiter zurueck als 30 Tage". The counts read "12 von 50 Anrufen", or,
+// where `maximal` left calls out, "12 von den letzten 50 der 120 Anrufe".
+inline constexpr std::string_view kCountOf = " von ";
+inline constexpr std::string_view kCountOfLastOne = " vom letzten der ";
+inline constexpr std::string_view kCountOfLast = " von den letzten ";
+inline constexpr std::string_view kCountOfThe = " der ";
+inline constexpr std::string_view kCountCall = " Anruf";
+inline constexpr std::string_view kCountCalls = " Anrufen";
+inline constexpr std::string_view kCountCallsHeld = " Anrufe";
+inline constexpr std::string_view kDay = " Tag";
+inline constexpr std::string_view kDays = " Tage";
+inline constexpr std::string_view kHintEmptyFrom = " aus ";
+inline constexpr std::string_view kHintEmptyListed = " gelistet: ";
+inline constexpr std::string_view kHintEmptyNoCalls =
+    "die Datei hat keinen Anruf nach dem ersten Datensatz, der nie gelistet wird";
+inline constexpr std::string_view kHintEmptyMaximum = "maximal ist ";
+inline constexpr std::string_view kHintEmptyTooOldOne = " liegt weiter zur\x81" "ck als ";
+inline constexpr std::string_view kHintEmptyTooOld = " liegen weiter zur\x81" "ck als ";
+inline constexpr std::string_view kHintEmptyIgnoredOne = " steht auf der ignore-Liste";
+inline constexpr std::string_view kHintEmptyIgnored = " stehen auf der ignore-Liste";
+inline constexpr std::string_view kHintEmptyAnd = " und ";
+
+// Standard error: a preview's line after each screen, as
+// "   Vorschau outgoing.ans: 12 von 50 Anrufen gelistet, 3 ignoriert,
+// 35 weiter zurueck als 30 Tage".
+inline constexpr std::string_view kPreviewSummary = "   Vorschau ";
+inline constexpr std::string_view kPreviewSummaryColon = ": ";
+inline constexpr std::string_view kPreviewListed = " gelistet, ";
+inline constexpr std::string_view kPreviewIgnored = " ignoriert, ";
+inline constexpr std::string_view kPreviewTooOld = " weiter zur\x81" "ck als ";
 
 // History file names in the mailer directory.
 inline constexpr std::string_view kOutboundHistory = "outbound.his";

@@ -1,10 +1,16 @@
 // The documentation says what the tool does: the man page quotes the console
-// texts as the tool writes them, the README and the man page give the exit
-// statuses the tool returns, the README's claims on a screen's height and on
-// a file named without -c hold, and the commented configurations are ones
-// the tool reads without a fault.
+// texts as the tool writes them and shows a run and a preview of the
+// example, the README and the man page give the exit statuses the tool
+// returns, the README's claims on a screen's height, on a named pipe as
+// screen and on a file named without -c hold, the notice of rights matches
+// LICENSE, and the commented configurations are ones the tool reads without
+// a fault.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -20,6 +26,7 @@
 #include "console/cp437.h"
 #include "gtest/gtest.h"
 #include "process_support.h"
+#include "stats/screen_layout.h"
 #include "support.h"
 #include "texts.h"
 
@@ -147,6 +154,40 @@ TEST_F(ManPage, ShowsARunOfTheExampleAsWritten) {
   EXPECT_TRUE(shown_as_display(page_, console_lines(r.out))) << joined(console_lines(r.out));
 }
 
+// The preview's lines on standard error: the example's screens are shown
+// as they are written, and a line for each.
+TEST_F(ManPage, ShowsAPreviewOfTheExampleAsWritten) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir / "build");
+  std::filesystem::copy(kSource + "/examples", dir / "examples");
+  testing::ProcessResult r =
+      testing::run_tool({"--vorschau", "-c", "../examples/brivalto.cfg"}, {.cwd = dir / "build"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::list_dir(dir / "build"), std::vector<std::string>{}) << "nothing written";
+  // The example's screens, but for the day in their headers.
+  auto without_dates = [](std::string screens) {
+    const std::string before_date = "\x1b[0m\x1b[1m\x1b[37m\x1b[44m";
+    for (std::size_t at = screens.find(before_date); at != std::string::npos;
+         at = screens.find(before_date, at + 1))
+      if (at + before_date.size() + 8 <= screens.size() &&
+          screens[at + before_date.size() + 2] == '.')
+        screens.replace(at + before_date.size(), 8, "DD.MM.YY");
+    return screens;
+  };
+  const std::string example = testing::read_file(kSource + "/examples/outgoing.ans") +
+                              testing::read_file(kSource + "/examples/incoming.ans");
+  const std::string undated = without_dates(example);
+  std::size_t dates = 0;
+  for (std::size_t at = undated.find("DD.MM.YY"); at != std::string::npos;
+       at = undated.find("DD.MM.YY", at + 1))
+    ++dates;
+  ASSERT_EQ(dates, 2u) << "a date in each screen's header";
+  EXPECT_TRUE(without_dates(r.out) == undated) << "the example's screens";
+  EXPECT_TRUE(shown_as_display(page_, console_lines(r.err))) << joined(console_lines(r.err));
+  EXPECT_NE(joined(page_).find("brivalto --vorschau -c ../examples/brivalto.cfg"),
+            std::string::npos);
+}
+
 TEST_F(ManPage, QuotesEveryMessage) {
   // Each text, split where the tool puts in a value or a tab.
   const std::vector<std::string_view> texts = {
@@ -163,8 +204,36 @@ TEST_F(ManPage, QuotesEveryMessage) {
       text::kFooterSignature,   text::kHeadDate,         text::kHeadTime,
       text::kHeadName,          text::kHeadAddress,      text::kHeadDuration,
       text::kHeadSent,          text::kHeadReceived,     text::kKilobytes};
+  // And on standard error: why a screen lists no call, and a preview's line.
+  const std::vector<std::string_view> more = {text::kReadFailed,
+                                              text::kHintPlain,
+                                              text::kCountOf,
+                                              text::kCountOfLastOne,
+                                              text::kCountOfLast,
+                                              text::kCountOfThe,
+                                              text::kCountCall,
+                                              text::kCountCalls,
+                                              text::kCountCallsHeld,
+                                              text::kDay,
+                                              text::kDays,
+                                              text::kHintEmptyFrom,
+                                              text::kHintEmptyListed,
+                                              text::kHintEmptyNoCalls,
+                                              text::kHintEmptyMaximum,
+                                              text::kHintEmptyTooOldOne,
+                                              text::kHintEmptyTooOld,
+                                              text::kHintEmptyIgnoredOne,
+                                              text::kHintEmptyIgnored,
+                                              text::kHintEmptyAnd,
+                                              text::kPreviewSummary,
+                                              text::kPreviewSummaryColon,
+                                              text::kPreviewListed,
+                                              text::kPreviewIgnored,
+                                              text::kPreviewTooOld};
   const std::string page = joined(page_);
-  for (std::string_view cp437 : texts) {
+  std::vector<std::string_view> all = texts;
+  all.insert(all.end(), more.begin(), more.end());
+  for (std::string_view cp437 : all) {
     for (const std::string& line : console_lines(cp437)) {
       std::istringstream pieces(line);
       for (std::string piece; std::getline(pieces, piece, '\t');) {
@@ -352,6 +421,91 @@ TEST(Readme, ScreenHeightFollowsTheCallsListed) {
     EXPECT_EQ(lines, c.lines) << c.calls << " calls, maximal " << c.maximum;
     EXPECT_TRUE(screen.ends_with("\r\n")) << "the cursor ends on the line after the screen";
   }
+}
+
+// "a named pipe as screen whose reading program stops taking bytes fails the
+// run with exit status 3 once the pipe's buffer is full and nothing more is
+// taken for 5 seconds; a screen that fits the buffer (64 KiB on Linux, about
+// 340 calls) goes into it whole, and the run ends at once with exit status 0"
+TEST(Readme, ANamedPipeScreenFailsOnlyOnceItsBufferIsFull) {
+  std::string readme;
+  for (const std::string& line : readme_lines()) readme += line + " ";
+  readme = std::regex_replace(readme, std::regex(" +"), " ");
+  ASSERT_NE(readme.find("a named pipe as screen whose reading program stops taking bytes fails "
+                        "the run with exit status 3 once the pipe's buffer is full and nothing "
+                        "more is taken for 5 seconds; a screen that fits the buffer (64 KiB on "
+                        "Linux, about 340 calls) goes into it whole, and the run ends at once "
+                        "with exit status 0"),
+            std::string::npos);
+
+  // About 340 calls fit 64 KiB.
+  const std::vector<Call> calls = testing::sample_calls(400);
+  std::size_t fit = 0;
+  std::string screen = screen_header(Direction::kOutgoing, "Test Box", Date{2026, 11, 1});
+  for (std::size_t i = 1; i < calls.size(); ++i) {
+    const HistoryRecord record = testing::decoded(calls[i]);
+    screen_call_row(record, format_address(record).view(), screen);
+    if (screen.size() + screen_footer().size() <= 65536) fit = i;
+  }
+  EXPECT_GE(fit, 320u);
+  EXPECT_LE(fit, 360u);
+
+  struct Case {
+    int calls;
+    int status;
+    bool waits;  // for the 5 seconds
+  };
+  for (const Case& c : {Case{50, 0, false}, Case{1000, 3, true}}) {
+    testing::TempDir dir;
+    testing::Mailbox box(dir);
+    testing::write_file(box.outbound_his, encode_calls(testing::sample_calls(c.calls + 1)));
+    const std::string fifo = dir / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    box.configure("outbound " + fifo + "\r\n", 32767);
+    // A reader that opens the pipe and never reads, its buffer as the system makes it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const auto start = std::chrono::steady_clock::now();
+    testing::ProcessResult r = testing::RunningTool({"-c", box.config}).wait(60);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(reader);
+    EXPECT_EQ(r.status, c.status) << c.calls << " calls: " << r.err;
+    if (c.waits) {
+      EXPECT_GE(took, std::chrono::seconds(5)) << c.calls << " calls";
+      EXPECT_EQ(r.err,
+                std::string(text::kReason) + std::string(text::kReasonReaderStalled) + "\r\n");
+    } else {
+      EXPECT_LT(took, std::chrono::seconds(4)) << c.calls << " calls go into the buffer";
+    }
+  }
+}
+
+// The help and version screens' notice of rights names the year and the
+// holder as LICENSE does, and the MIT licence.
+TEST(Licence, TheNoticeOfRightsMatchesLicense) {
+  std::istringstream licence(testing::read_file(kSource + "/LICENSE"));
+  std::string title, empty, copyright;
+  std::getline(licence, title);
+  std::getline(licence, empty);
+  std::getline(licence, copyright);
+  ASSERT_EQ(title, "MIT License");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(copyright, m, std::regex(R"(Copyright \(c\) ([0-9]{4}) (.+))")))
+      << copyright;
+  const std::string year = m[1], holder = m[2];
+  const std::vector<std::string> lines = console_lines(text::kNoticeOfRights);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("(C) " + year + " " + holder + ". ")) << lines[0];
+  EXPECT_NE(lines[0].find("Freie Software unter der MIT-Lizenz"), std::string::npos) << lines[0];
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+  for (const char* option : {"-h", "-v"}) {
+    testing::ProcessResult r = testing::run_tool({option});
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out.find(text::kNoticeOfRights), std::string(text::kBanner).size()) << option;
+  }
+  std::string readme;
+  for (const std::string& line : readme_lines()) readme += line + " ";
+  EXPECT_NE(readme.find("Brivalto is free software under the MIT licence"), std::string::npos);
 }
 
 // The commented configurations shipped for Linux and, in the ZIP, for Windows.

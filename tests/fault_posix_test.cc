@@ -210,7 +210,12 @@ TEST_F(FaultTest, WriteFailingPartWay) {
     std::string expected = kClose + c.failed_screen + "\r\n!!! Fehler beim Schreiben der Datei " +
                            c.failed_screen + "\r\n";
     EXPECT_EQ(tail(r.out, expected.size()), expected) << c.what;
-    EXPECT_EQ(r.err, kFileTooLarge) << c.what;
+    // The outgoing screen, written before the incoming one failed, lists
+    // no call, and the run says why.
+    const std::string empty = "   Hinweis: 0 von 0 Anrufen aus " + box_.outbound_his +
+                              " gelistet: die Datei hat keinen Anruf nach dem ersten "
+                              "Datensatz, der nie gelistet wird\r\n";
+    EXPECT_EQ(r.err, (c.out_changed ? empty : "") + kFileTooLarge) << c.what;
     expect_nothing_lost(c.out_changed, false);
     snapshot();
   }

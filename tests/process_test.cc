@@ -159,7 +159,10 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
       box.configure(c.clean);
       testing::ProcessResult clean = run_tool({"-c", box.config}, {.cwd = dir.path()});
       EXPECT_EQ(clean.status, c.status) << c.what;
-      EXPECT_EQ(clean.err.find("Hinweis"), std::string::npos) << c.what << ": " << clean.err;
+      // The clean line gets no hint of its own; a screen listing no call
+      // (zeitraum 0) gets one, as the mistaken line's does.
+      EXPECT_EQ(clean.err.find("Hinweis zu Zeile"), std::string::npos)
+          << c.what << ": " << clean.err;
       if (c.status == 0) {
         clean_out = testing::read_file(box.outbound_screen);
         clean_in = testing::read_file(box.inbound_screen);

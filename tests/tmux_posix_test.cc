@@ -152,5 +152,54 @@ TEST(Tmux, AScreenOnStandardOutputShowsOnTheTerminal) {
   EXPECT_NE(pane.find("Fertig"), std::string::npos) << pane;
 }
 
+// The preview on a UTF-8 terminal: the outgoing screen, pushed into the
+// pane's history by the incoming screen's clear-screen sequence, and the
+// incoming screen in the pane, each in its columns.
+TEST(Tmux, PreviewShowsBothScreens) {
+  if (!have("tmux") || !have("timeout"))
+    GTEST_SKIP() << "tmux or timeout not installed: terminal rendering not checked";
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  const std::string socket = dir / "tmux.sock";
+  const std::string tmux = "LANG=C.UTF-8 timeout 10 tmux -u -S " + socket + " -f /dev/null ";
+  std::string command;
+  for (const std::string& word : testing::tool_command()) command += "'" + word + "' ";
+  command += "--vorschau -c '" + box.config + "' 2>/dev/null; exec sleep 60";
+  ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 30 -s sysop \"" + command + "\"").c_str()),
+            0);
+  // Both shadow lines once the preview has run: the whole history, looked
+  // at for at most ten seconds (an emulated tool starts slowly).
+  std::vector<std::u32string> grid;
+  std::vector<std::size_t> shadows;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    grid = grid_of(output_of(tmux + "capture-pane -p -S - -t sysop"));
+    shadows.clear();
+    for (std::size_t row = 0; row < grid.size(); ++row)
+      if (cells(grid[row], 1, 78) == std::u32string(78, U'▀')) shadows.push_back(row);
+    if (shadows.size() == 2) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  [[maybe_unused]] int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
+
+  ASSERT_EQ(shadows.size(), 2u) << "two screens";
+  const std::u32string titles[] = {u32("Test Box - Abgegangene Mailercalls "),
+                                   u32("Test Box - Eingegangene Mailercalls")};
+  for (std::size_t screen = 0; screen < 2; ++screen) {
+    // 5 header lines, 15 rows, the footer line and the shadow line.
+    ASSERT_GE(shadows[screen], 21u);
+    const std::size_t top = shadows[screen] - 21;
+    EXPECT_EQ(cells(grid[top], 0, 1), U"┌") << screen;
+    EXPECT_EQ(cells(grid[top], 77, 2), U"┐▄") << screen;
+    EXPECT_EQ(cells(grid[top + 1], 2, 8 + 27), titles[screen]);
+    EXPECT_EQ(cells(grid[top + 3], 1, 5), u32("Datum")) << screen;
+    EXPECT_EQ(cells(grid[top + 5], 1, 12), u32("02.12  03:11")) << screen;
+    EXPECT_EQ(cells(grid[top + 5], 37, 7), u32("2:240/6")) << screen;
+    EXPECT_EQ(cells(grid[top + 20], 0, 1), U"└") << screen;
+    EXPECT_EQ(cells(grid[top + 20], 39, 36), u32("[Brivalto v1.11 v. Quorvelandimarsk]")) << screen;
+  }
+}
+
 }  // namespace
 }  // namespace brivalto

@@ -32,6 +32,18 @@ TEST(CommandLine, OnlyTheSecondCharacterOfTheFirstArgumentDecides) {
       {{""}, Action::kUnknownParameter, "BRIVALTO.CFG"},
       {{"h"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
       {{"--c", "x"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
+      {{"--vorschau"}, Action::kPreview, "BRIVALTO.CFG"},
+      {{"--vorschau", "-c", "my.cfg"}, Action::kPreview, "my.cfg"},
+      {{"--vorschau", "-c"}, Action::kDashCWithoutFile, "BRIVALTO.CFG"},
+      {{"--vorschau", "-c", "a", "b"}, Action::kDashCWithoutFile, "BRIVALTO.CFG"},
+      {{"--vorschau", "my.cfg"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
+      {{"--vorschau", "/c", "my.cfg"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
+      {{"--vorschau", "--vorschau"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
+      // Spelled otherwise, it is an unknown parameter as it always was.
+      {{"--Vorschau"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
+      {{"--vorschau "}, Action::kUnknownParameter, "BRIVALTO.CFG"},
+      {{"-vorschau"}, Action::kVersion, "BRIVALTO.CFG"},
+      {{"-c", "--vorschau"}, Action::kRun, "--vorschau"},
   };
   for (const Case& c : cases) {
     std::string shown = c.arguments.empty() ? "(none)" : "'" + c.arguments[0] + "'";

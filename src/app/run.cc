@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/preview.h"
 #include "app/spelling_hints.h"
 #include "config/read_configuration.h"
 #include "config/settings.h"
@@ -45,21 +46,29 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
       show_version(console);
       hint_parameter_is_file(console, arguments.front(), fs);
       return kExitSuccess;
-    case CommandLine::Action::kDashCWithoutFile:
+    case CommandLine::Action::kDashCWithoutFile: {
       console.write(text::kDashCWithoutFile);
-      write_reason(console, arguments.size() < 2 ? std::string(text::kReasonDashCNoFile)
-                                                 : std::string(text::kReasonDashCManyFiles) +
-                                                       std::to_string(arguments.size() - 1));
-      hint_parameter_is_file(console, arguments.front(), fs);
+      // The files after -c.
+      const std::size_t files = arguments.size() - command_line.at - 1;
+      write_reason(console, files < 1
+                                ? std::string(text::kReasonDashCNoFile)
+                                : std::string(text::kReasonDashCManyFiles) + std::to_string(files));
+      if (!command_line.preview) hint_parameter_is_file(console, arguments.front(), fs);
       return kExitCommandLine;
-    case CommandLine::Action::kUnknownParameter:
-      write_joined(console, {text::kUnknownParameter, arguments.front(), text::kLineEnd});
+    }
+    case CommandLine::Action::kUnknownParameter: {
+      const std::string& unknown = arguments[command_line.at];
+      write_joined(console, {text::kUnknownParameter, unknown, text::kLineEnd});
       console.write(text::kHelpHint);
       // --help and --version are what users of other tools try first.
-      write_reason(console, arguments.front().starts_with("--") ? text::kReasonLongOption
-                                                                : text::kReasonUnknownParameter);
-      hint_parameter_is_file(console, arguments.front(), fs);
+      write_reason(console, command_line.preview        ? text::kReasonPreviewParameter
+                            : unknown.starts_with("--") ? text::kReasonLongOption
+                                                        : text::kReasonUnknownParameter);
+      if (!command_line.preview) hint_parameter_is_file(console, unknown, fs);
       return kExitCommandLine;
+    }
+    case CommandLine::Action::kPreview:
+      return run_preview(command_line, today, console, fs);
     case CommandLine::Action::kRun:
       break;
   }

@@ -29,9 +29,10 @@ Outcome run_with(const std::vector<std::string>& arguments) {
 
 const std::string kBanner =
     "\r\n\r\nBrivalto v1.11.970905\r\n"
-    "(C) 1997 Quorvelandimarsk. Alle Rechte vorbehalten.\r\n"
-    "Freeware: Weitergabe nur unver\x84"
-    "ndert und kostenlos.\r\n";
+    "(C) 2026 the Brivalto developers. Freie Software unter der MIT-Lizenz:\r\n"
+    "Nutzen, \x8e"
+    "ndern und Weitergeben erlaubt, ohne jede Gew\x84"
+    "hrleistung.\r\n";
 
 TEST(Run, HelpScreen) {
   const std::string expected =
@@ -94,6 +95,7 @@ TEST(Run, CommandLineErrors) {
       "zweite Zeichen des ersten Arguments\r\n";
   const std::string long_reason =
       "   Grund: Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version\r\n";
+  const std::string preview_reason = "   Grund: Nach --vorschau darf nur -c <Datei> stehen\r\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string console;
@@ -113,6 +115,15 @@ TEST(Run, CommandLineErrors) {
       {{"-c", "a", "b", "c"},
        dash_c,
        "   Grund: Nach -c darf genau ein Dateiname stehen, angegeben waren 3\r\n"},
+      // Only --vorschau spelled exactly is the preview, and only -c FILE may follow it.
+      {{"--Vorschau"}, "Unbekannter Parameter: --Vorschau" + unknown_tail, long_reason},
+      {{"--vorschau", "x.cfg"}, "Unbekannter Parameter: x.cfg" + unknown_tail, preview_reason},
+      {{"--vorschau", "/c", "x.cfg"}, "Unbekannter Parameter: /c" + unknown_tail, preview_reason},
+      {{"--vorschau", "-h"}, "Unbekannter Parameter: -h" + unknown_tail, preview_reason},
+      {{"--vorschau", "-c"}, dash_c, "   Grund: Nach -c fehlt der Dateiname\r\n"},
+      {{"--vorschau", "-c", "a.cfg", "b.cfg"},
+       dash_c,
+       "   Grund: Nach -c darf genau ein Dateiname stehen, angegeben waren 2\r\n"},
   };
   for (const Case& c : cases) {
     Outcome o = run_with(c.arguments);

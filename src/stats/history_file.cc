@@ -12,6 +12,7 @@ constexpr std::int64_t kBlockRecords = 1024;
 
 bool HistoryFile::open(const std::string& path) {
   remaining_ = 0;
+  held_ = 0;
   read_failed_ = false;
   block_.clear();
   block_at_ = 0;
@@ -22,10 +23,12 @@ void HistoryFile::position(std::int16_t maximum) {
   block_.clear();
   block_at_ = 0;
   remaining_ = 0;
+  held_ = 0;
   std::int64_t size = file_.size();
   if (size < kRecord) return;
   // The records after the first, and those of them that stay.
   std::int64_t after_first = size / kRecord - 1;
+  held_ = after_first;
   std::int64_t kept = std::clamp<std::int64_t>(maximum, 0, after_first);
   if (file_.seek((1 + after_first - kept) * kRecord)) remaining_ = kept;
 }

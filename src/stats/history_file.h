@@ -31,6 +31,9 @@ class HistoryFile {
   bool next(HistoryRecord& record);
   // How many of the counted records are still to be delivered.
   std::int64_t remaining() const { return remaining_; }
+  // How many records after the first the file held when position() counted
+  // them, those passed over for the maximum included.
+  std::int64_t held() const { return held_; }
   // Whether a read failed, so that the records delivered are not all there
   // are: a screen of them would pass for a complete one.
   bool read_failed() const { return read_failed_; }
@@ -41,6 +44,7 @@ class HistoryFile {
  private:
   files::ReadableFile file_;
   std::int64_t remaining_ = 0;  // records still to deliver
+  std::int64_t held_ = 0;       // records after the first, as counted
   bool read_failed_ = false;
   std::vector<unsigned char> block_;
   std::size_t block_at_ = 0;  // next unread byte of block_

@@ -10,11 +10,12 @@ bool Listing::lists(const HistoryRecord& record, std::string_view address) const
   return lists(record, address, probe(address));
 }
 
-bool Listing::lists(const HistoryRecord& record, std::string_view address,
-                    AddressSet::Probe probe) const {
+Listing::Verdict Listing::verdict(const HistoryRecord& record, std::string_view address,
+                                  AddressSet::Probe probe) const {
+  if (ignored_.contains(address, probe)) return Verdict::kIgnored;
   // No more than the period back: on or after the period's first day.
-  return !ignored_.contains(address, probe) &&
-         first_day_.admits(record.year, record.month, record.day);
+  if (!first_day_.admits(record.year, record.month, record.day)) return Verdict::kTooOld;
+  return Verdict::kListed;
 }
 
 }  // namespace brivalto

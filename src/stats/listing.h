@@ -21,12 +21,20 @@ class Listing {
   // Refers to the settings' ignore entries, which must outlive it.
   Listing(const Settings& settings, const Date& today);
 
+  // Why a call is listed or not. The ignore test comes first: a call that
+  // is ignored and too old counts as ignored.
+  enum class Verdict : unsigned char { kListed, kIgnored, kTooOld };
+
   // `address` is format_address(record), formed once for the lookup and
   // the row.
   bool lists(const HistoryRecord& record, std::string_view address) const;
   // The same with the address's lookup begun ahead (see AddressSet::probe).
   AddressSet::Probe probe(std::string_view address) const { return ignored_.probe(address); }
-  bool lists(const HistoryRecord& record, std::string_view address, AddressSet::Probe probe) const;
+  bool lists(const HistoryRecord& record, std::string_view address, AddressSet::Probe probe) const {
+    return verdict(record, address, probe) == Verdict::kListed;
+  }
+  Verdict verdict(const HistoryRecord& record, std::string_view address,
+                  AddressSet::Probe probe) const;
 
  private:
   AddressSet ignored_;

@@ -1,28 +1,30 @@
 #include "stats/write_statistics.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "console/failure_text.h"
 #include "stats/history_file.h"
-#include "stats/screen_layout.h"
+#include "stats/screen_composer.h"
 #include "texts.h"
 
 namespace brivalto {
 
 namespace {
 
-// Rows are handed to the screen file in batches of about this many bytes:
-// large enough that the file writes them without copying, and that the
-// file system sees few writes.
-constexpr std::size_t kRowBatch = std::size_t{1} << 18;
-// Calls looked up together.
-constexpr std::size_t kGroup = 64;
-
 void say(Console& console, std::string_view label, const std::string& path) {
   write_joined(console, {label, path, text::kLineEnd});
 }
+
+// The screen file, as the composer's sink.
+class ReplacingSink final : public ScreenSink {
+ public:
+  explicit ReplacingSink(files::ReplacingFile& file) : file_(file) {}
+  void write(std::string_view bytes) override { file_.write(bytes); }
+
+ private:
+  files::ReplacingFile& file_;
+};
 
 }  // namespace
 
@@ -60,40 +62,9 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
     return false;
   }
 
-  // Rows go out in batches that begin with what came before them. A screen
-  // of up to a batch is put together whole, in room made for it at once,
-  // and handed over in one piece.
-  std::string batch = screen_header(direction, settings.bbs_name, today);
-  calls.position(settings.maximum);
-  const std::size_t lines =
-      static_cast<std::size_t>(std::max<std::int64_t>(calls.remaining(), kMinimumRows));
-  // A full batch, its last row and the footer fit too.
-  batch.reserve(std::min(kRowBatch + 3 * kLineRoom, batch.size() + (lines + 3) * kLineRoom));
-  int rows = 0;
-  // Calls are looked up a group at a time: each lookup is begun as its
-  // address is formed, and they all wait for memory side by side.
-  HistoryRecord group[kGroup];
-  AddressText addresses[kGroup];
-  AddressSet::Probe probes[kGroup];
-  bool listed[kGroup];
-  for (std::size_t count = kGroup; count == kGroup;) {
-    for (count = 0; count < kGroup && calls.next(group[count]); ++count) {
-      addresses[count] = format_address(group[count]);
-      probes[count] = listing.probe(addresses[count].view());
-    }
-    for (std::size_t i = 0; i < count; ++i)
-      listed[i] = listing.lists(group[i], addresses[i].view(), probes[i]);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!listed[i]) continue;
-      screen_call_row(group[i], addresses[i].view(), batch);
-      ++rows;
-      if (batch.size() >= kRowBatch) {
-        out.write(batch);
-        batch.clear();
-      }
-    }
-  }
-  if (calls.read_failed()) {
+  ReplacingSink sink(out);
+  ScreenComposer composer(direction, settings, today, listing, sink);
+  if (!composer.list_calls(calls)) {
     // The screen is left as it was rather than replaced by a part of one.
     say(console, text::kReadFailed, history);
     report_failure(console, calls.failure());
@@ -101,10 +72,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   }
   say(console, text::kClosing, history);
   calls.close();
-
-  for (; rows < kMinimumRows; ++rows) batch += screen_empty_row();
-  batch += screen_footer();
-  out.write(batch);
+  composer.finish();
 
   say(console, text::kClosing, screen);
   if (!out.commit()) {
@@ -112,6 +80,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
     report_failure(console, out.failure());
     return false;
   }
+  hint_empty_screen(console, history, settings, composer.counts());
   return true;
 }
 

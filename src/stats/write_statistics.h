@@ -17,7 +17,8 @@ namespace brivalto {
 // Reads the direction's history file and replaces its screen file with the
 // calls `listing` chooses, reporting each file on the console. False after a
 // file failure, whose message has been printed; the old screen is then
-// unchanged. `folder` is the run's listing of the screens' directory.
+// unchanged. A screen written that lists no call gets a hint on standard
+// error saying why. `folder` is the run's listing of the screens' directory.
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
                       const Listing& listing, Console& console,
                       platform::FileSystem& fs = platform::system_file_system(),

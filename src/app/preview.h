@@ -1,0 +1,24 @@
+// A preview: both screens on standard output, nothing written.
+#ifndef BRIVALTO_APP_PREVIEW_H_
+#define BRIVALTO_APP_PREVIEW_H_
+
+#include "app/command_line.h"
+#include "console/console.h"
+#include "date.h"
+#include "platform/file_system.h"
+
+namespace brivalto {
+
+// Reads the configuration and both history files as a run does, with the
+// same rules and reasons, and writes the outgoing and then the incoming
+// screen to standard output as a run would write them to their files.
+// Standard output holds the screens alone: a run's progress lines are left
+// out, and its failure messages go to standard error with the reasons and
+// hints. Returns the exit status a run would: 1 for the configuration, 3
+// for a history file, 0 when both screens were shown.
+int run_preview(const CommandLine& command_line, const Date& today, Console& console,
+                platform::FileSystem& fs);
+
+}  // namespace brivalto
+
+#endif  // BRIVALTO_APP_PREVIEW_H_

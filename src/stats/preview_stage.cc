@@ -1,0 +1,86 @@
+#include "stats/preview_stage.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/failure_text.h"
+#include "stats/direction.h"
+#include "stats/history_file.h"
+#include "stats/listing.h"
+#include "stats/screen_composer.h"
+#include "texts.h"
+
+namespace brivalto {
+
+namespace {
+
+// A screen kept in memory until it is complete, so that standard output
+// never holds part of one.
+class StringSink final : public ScreenSink {
+ public:
+  void write(std::string_view bytes) override { bytes_ += bytes; }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+void summarize(Console& console, const std::string& screen, const Settings& settings,
+               const ScreenCounts& counts) {
+  std::string line(text::kPreviewSummary);
+  line += screen;
+  line += text::kPreviewSummaryColon;
+  line += listed_of_considered(counts);
+  line += text::kPreviewListed;
+  line += std::to_string(counts.ignored);
+  line += text::kPreviewIgnored;
+  line += std::to_string(counts.too_old);
+  line += text::kPreviewTooOld;
+  line += period_in_days(settings.period);
+  line += text::kLineEnd;
+  console.write_error(line);
+}
+
+// The failure messages of a run, which a run prints on standard output,
+// go to standard error with their reasons: standard output holds screens.
+bool preview(Direction direction, const Settings& settings, const Date& today,
+             const Listing& listing, Console& console, platform::FileSystem& fs) {
+  const std::string history = history_path(settings, direction);
+  HistoryFile calls(fs);
+  if (!calls.open(history)) {
+    std::string message(text::kCannotOpen);
+    message += history;
+    message += text::kCannotOpenEnd;
+    console.write_error(message);
+    report_failure(console, calls.failure());
+    return false;
+  }
+  StringSink sink;
+  ScreenComposer composer(direction, settings, today, listing, sink);
+  if (!composer.list_calls(calls)) {
+    std::string message(text::kReadFailed);
+    message += history;
+    message += text::kLineEnd;
+    console.write_error(message);
+    report_failure(console, calls.failure());
+    return false;
+  }
+  calls.close();
+  composer.finish();
+  console.write(sink.bytes());
+  hint_empty_screen(console, history, settings, composer.counts());
+  summarize(console, screen_path(settings, direction), settings, composer.counts());
+  return true;
+}
+
+}  // namespace
+
+bool run_preview_stage(const Settings& settings, const Date& today, Console& console,
+                       platform::FileSystem& fs) {
+  const Listing listing(settings, today);
+  for (Direction direction : {Direction::kOutgoing, Direction::kIncoming})
+    if (!preview(direction, settings, today, listing, console, fs)) return false;
+  return true;
+}
+
+}  // namespace brivalto
