@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CapturedConsole console;
   fuzz::check(write_statistics(Direction::kOutgoing, settings, today, Listing(settings, today),
-                               console, fs),
+                               console, fs, nullptr, never_written_files(settings, fs, "")),
               "run succeeds");
   fuzz::check(fs.names("/box") == std::vector<std::string>{"out.ans", "outbound.his"},
               "the screen is written and nothing else is left");

@@ -1,4 +1,5 @@
-// The brivalto executable: the run with the real clock and standard output.
+// The brivalto executable: the run with the real clock, standard output and
+// the system's files.
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "date.h"
 #include "files/pending_removals.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +16,5 @@ int main(int argc, char** argv) {
   brivalto::Date today = brivalto::platform::local_date_today();
   std::vector<std::string> arguments = brivalto::platform::command_line_arguments(argc, argv);
   brivalto::StandardStreams console;
-  return brivalto::run(arguments, today, console);
+  return brivalto::run(arguments, today, console, brivalto::platform::system_file_system());
 }

@@ -517,7 +517,9 @@ TEST(ExampleConfiguration, IsReadWithoutFaultOrSurprise) {
   for (const auto& [file, separator] : examples) {
     Settings settings;
     CapturedConsole console;
-    ASSERT_TRUE(read_configuration(file, settings, console)) << file << "\n" << console.text;
+    ASSERT_TRUE(read_configuration(file, settings, console, platform::system_file_system()))
+        << file << "\n"
+        << console.text;
     EXPECT_EQ(console.text.find(text::kUnknownKeyword), std::string::npos) << file;
     EXPECT_EQ(console.errors, "") << file << ": no reason, no hint";
 

@@ -481,7 +481,8 @@ TEST(Process, PipedOutputIsTheRunsTextByteForByte) {
   for (const std::vector<std::string>& arguments : cases) {
     testing::ProcessResult r = run_tool(arguments, {.cwd = dir.path()});
     CapturedConsole console;
-    int status = run(arguments, platform::local_date_today(), console);
+    int status =
+        run(arguments, platform::local_date_today(), console, platform::system_file_system());
     EXPECT_EQ(r.status, status) << arguments[0];
     EXPECT_EQ(r.out, console.text) << arguments[0];
     EXPECT_EQ(r.err, console.errors) << arguments[0];

@@ -15,7 +15,7 @@ namespace brivalto {
 // `arguments` excludes the program name. Returns the exit status. All files
 // are those of `fs`.
 int run(const std::vector<std::string>& arguments, const Date& today, Console& console,
-        platform::FileSystem& fs = platform::system_file_system());
+        platform::FileSystem& fs);
 
 }  // namespace brivalto
 

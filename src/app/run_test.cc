@@ -23,7 +23,7 @@ struct Outcome {
 
 Outcome run_with(const std::vector<std::string>& arguments) {
   CapturedConsole console;
-  int status = run(arguments, kToday, console);
+  int status = run(arguments, kToday, console, platform::system_file_system());
   return {status, console.text, console.clears, console.errors};
 }
 
@@ -295,7 +295,7 @@ TEST(Run, EveryWriteEndsALine) {
   };
   for (const std::vector<std::string>& arguments : runs) {
     WriteByWrite console;
-    int status = run(arguments, kToday, console);
+    int status = run(arguments, kToday, console, platform::system_file_system());
     ASSERT_FALSE(console.writes.empty());
     for (std::size_t i = 0; i < console.writes.size(); ++i) {
       const std::string& w = console.writes[i];

@@ -15,7 +15,7 @@ namespace brivalto {
 // setting on the console, and checks that every required keyword appeared.
 // On failure the reason has been printed; `settings` keeps what was read.
 bool read_configuration(const std::string& file_name, Settings& settings, Console& console,
-                        platform::FileSystem& fs = platform::system_file_system());
+                        platform::FileSystem& fs);
 
 // The same for a file already open; `file_name` is for the messages.
 bool parse_configuration(files::ReadableFile& file, const std::string& file_name,

@@ -16,7 +16,7 @@ namespace brivalto {
 // read stops it at once: false, its message and reason on standard error,
 // and no later screen written.
 bool run_preview_stage(const Settings& settings, const Date& today, Console& console,
-                       platform::FileSystem& fs = platform::system_file_system());
+                       platform::FileSystem& fs);
 
 }  // namespace brivalto
 

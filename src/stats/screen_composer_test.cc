@@ -92,7 +92,7 @@ TEST(ScreenComposer, LaysOutTheScreenARunWrites) {
   settings.period = 32767;
   CapturedConsole console;
   ASSERT_TRUE(write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday),
-                               console, fs));
+                               console, fs, nullptr, never_written_files(settings, fs, "")));
   EXPECT_TRUE(fs.content("/fd/out.ans") == o.screen);
   EXPECT_EQ(o.counts.listed, 19);
 }
@@ -218,10 +218,10 @@ TEST(PreviewStage, PutsTheScreensOnStandardOutputAndWritesNothing) {
                                 kBack + "32767 Tage\r\n");
 
   CapturedConsole run;
-  ASSERT_TRUE(
-      write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday), run, fs));
-  ASSERT_TRUE(
-      write_statistics(Direction::kIncoming, settings, kToday, Listing(settings, kToday), run, fs));
+  ASSERT_TRUE(write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday),
+                               run, fs, nullptr, never_written_files(settings, fs, "")));
+  ASSERT_TRUE(write_statistics(Direction::kIncoming, settings, kToday, Listing(settings, kToday),
+                               run, fs, nullptr, never_written_files(settings, fs, "")));
   EXPECT_TRUE(preview.text == fs.content("/box/out.ans") + fs.content("/box/in.ans"));
 }
 

@@ -13,10 +13,10 @@ namespace brivalto {
 
 // Writes the outgoing and then the incoming screen and prints "Fertig".
 // A file failure stops it at once: false, and no later screen is touched.
-// `configuration_file` is never written, as the mailer's files are not.
+// `configuration_file` is never written, as the mailer's files are not
+// (empty: none).
 bool run_statistics_stage(const Settings& settings, const Date& today, Console& console,
-                          platform::FileSystem& fs = platform::system_file_system(),
-                          const std::string& configuration_file = {});
+                          platform::FileSystem& fs, const std::string& configuration_file);
 
 }  // namespace brivalto
 

@@ -31,7 +31,7 @@ class ReplacingSink final : public ScreenSink {
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
                       const Listing& listing, Console& console, platform::FileSystem& fs,
                       files::FolderListing* folder,
-                      const std::vector<files::ProtectedFile>* protected_files) {
+                      const std::vector<files::ProtectedFile>& never_written) {
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
 
@@ -44,17 +44,8 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   }
 
   say(console, text::kOpening, screen);
-  // The mailer's own files are never written, whatever the screen is
-  // called; a caller may name more, looked up once for both screens.
-  std::vector<files::ProtectedFile> mailer_files;
-  if (protected_files == nullptr) {
-    for (Direction d : {Direction::kOutgoing, Direction::kIncoming})
-      mailer_files.push_back(
-          files::protect(fs, history_path(settings, d), platform::Failure::kProtected));
-    protected_files = &mailer_files;
-  }
   files::ReplacingFile out(fs, folder);
-  if (!out.open(screen, *protected_files)) {
+  if (!out.open(screen, never_written)) {
     write_joined(console, {text::kCannotOpen, screen, text::kCannotOpenEnd});
     report_failure(console, out.failure());
     calls.close();
@@ -82,6 +73,18 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   }
   hint_empty_screen(console, history, settings, composer.counts());
   return true;
+}
+
+std::vector<files::ProtectedFile> never_written_files(const Settings& settings,
+                                                      platform::FileSystem& fs,
+                                                      const std::string& configuration_file) {
+  std::vector<files::ProtectedFile> kept;
+  for (Direction direction : {Direction::kOutgoing, Direction::kIncoming})
+    kept.push_back(
+        files::protect(fs, history_path(settings, direction), platform::Failure::kProtected));
+  if (!configuration_file.empty())
+    kept.push_back(files::protect(fs, configuration_file, platform::Failure::kConfiguration));
+  return kept;
 }
 
 }  // namespace brivalto

@@ -18,12 +18,20 @@ namespace brivalto {
 // calls `listing` chooses, reporting each file on the console. False after a
 // file failure, whose message has been printed; the old screen is then
 // unchanged. A screen written that lists no call gets a hint on standard
-// error saying why. `folder` is the run's listing of the screens' directory.
+// error saying why. `folder` is the run's listing of the screens' directory
+// (none: the screen's own is listed). `never_written` are the files no
+// screen may replace (never_written_files()).
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      const Listing& listing, Console& console,
-                      platform::FileSystem& fs = platform::system_file_system(),
-                      files::FolderListing* folder = nullptr,
-                      const std::vector<files::ProtectedFile>* protected_files = nullptr);
+                      const Listing& listing, Console& console, platform::FileSystem& fs,
+                      files::FolderListing* folder,
+                      const std::vector<files::ProtectedFile>& never_written);
+
+// The mailer's two history files and, unless it is empty,
+// `configuration_file`: a screen is never written over one of them, however
+// it is named. Looked up once for both screens.
+std::vector<files::ProtectedFile> never_written_files(const Settings& settings,
+                                                      platform::FileSystem& fs,
+                                                      const std::string& configuration_file);
 
 }  // namespace brivalto
 

@@ -27,9 +27,10 @@ Written write_outgoing(const std::vector<Call>& calls, const Settings& base) {
   settings.mailer_directory = dir.path() + "/";
   settings.outbound_screen = dir / "out.ans";
   CapturedConsole console;
-  Written w{
-      write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday), console),
-      console.text, ""};
+  Written w{write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday),
+                             console, platform::system_file_system(), nullptr,
+                             never_written_files(settings, platform::system_file_system(), "")),
+            console.text, ""};
   if (testing::exists(dir / "out.ans")) w.screen = testing::read_file(dir / "out.ans");
   EXPECT_EQ(testing::list_dir(dir.path()).size(), w.screen.empty() ? 1u : 2u)
       << "no temporary file may stay";
@@ -175,7 +176,9 @@ TEST(WriteStatistics, FileFailures) {
     Settings s = settings;
     s.mailer_directory = dir / "nirgends/";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console,
+                                  platform::system_file_system(), nullptr,
+                                  never_written_files(s, platform::system_file_system(), "")));
     std::string hist = dir / "nirgends/outbound.his";
     EXPECT_EQ(console.text,
               "      \x99"
@@ -188,7 +191,9 @@ TEST(WriteStatistics, FileFailures) {
     Settings s = settings;
     s.outbound_screen = dir / "fehlt/out.ans";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console,
+                                  platform::system_file_system(), nullptr,
+                                  never_written_files(s, platform::system_file_system(), "")));
     EXPECT_EQ(console.text, open_hist +
                                 "      \x99"
                                 "ffne:    " +
@@ -204,7 +209,9 @@ TEST(WriteStatistics, FileFailures) {
     s.outbound_screen = box.mailer + "./inbound.his";
     CapturedConsole console;
     std::string before = testing::read_file(box.inbound_his);
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console,
+                                  platform::system_file_system(), nullptr,
+                                  never_written_files(s, platform::system_file_system(), "")));
     EXPECT_NE(console.text.find("!!! Kann Datei " + s.outbound_screen + " nicht"),
               std::string::npos);
     EXPECT_EQ(testing::read_file(box.inbound_his), before);
@@ -213,7 +220,9 @@ TEST(WriteStatistics, FileFailures) {
     Settings s = settings;
     s.outbound_screen = "/dev/full";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console));
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console,
+                                  platform::system_file_system(), nullptr,
+                                  never_written_files(s, platform::system_file_system(), "")));
     EXPECT_EQ(console.text, open_hist +
                                 "      \x99"
                                 "ffne:    /dev/full\r\n"
@@ -247,7 +256,7 @@ TEST(WriteStatistics, HistoryReadErrorKeepsTheOldScreen) {
     settings.period = 32767;
     CapturedConsole console;
     EXPECT_FALSE(write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday),
-                                  console, fs));
+                                  console, fs, nullptr, never_written_files(settings, fs, "")));
     EXPECT_EQ(console.text,
               "      \x99"
               "ffne:    /fd/outbound.his\r\n"
