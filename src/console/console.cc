@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/console_emulation.h"
 #include "console/cp437.h"
 #include "platform/terminal.h"
 #include "texts.h"
@@ -35,21 +36,21 @@ StandardStreams::StandardStreams() : terminal_(platform::stdout_is_terminal()) {
 
 void StandardStreams::write(std::string_view cp437) {
   if (utf8_)
-    platform::write_stdout(cp437_to_utf8(cp437));
+    platform::write_stdout(cp437_to_utf8(cp437), write_emulated);
   else
-    platform::write_stdout(cp437);
+    platform::write_stdout(cp437, write_emulated);
 }
 
 void StandardStreams::write_error(std::string_view cp437) {
   if (error_utf8_)
-    platform::write_stderr(cp437_to_utf8(cp437));
+    platform::write_stderr(cp437_to_utf8(cp437), write_emulated);
   else
-    platform::write_stderr(cp437);
+    platform::write_stderr(cp437, write_emulated);
 }
 
 void StandardStreams::clear_screen() {
   // A pipe or a log file gets no escape sequences it did not ask for.
-  if (terminal_) platform::write_stdout(text::kClearScreen);
+  if (terminal_) platform::write_stdout(text::kClearScreen, write_emulated);
 }
 
 }  // namespace brivalto

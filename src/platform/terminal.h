@@ -11,14 +11,21 @@ bool stderr_is_terminal();
 // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as UTF-8.
 // Always on Windows, whose console takes Unicode whatever its code page.
 bool locale_uses_utf8();
-// Write all bytes; a closed stream is not an error here.
-void write_stdout(std::string_view bytes);
-void write_stderr(std::string_view bytes);
+class ConsoleWindow;
+// What the bytes for a console window become there: the console layer's
+// to say, as the layer that knows the tool's text and its escape sequences.
+using WindowWriter = void (*)(ConsoleWindow& window, std::string_view bytes);
+
+// Write all bytes; a closed stream is not an error here. Where the stream is
+// a console window without escape sequences (Windows), `on_window` writes
+// them to it.
+void write_stdout(std::string_view bytes, WindowWriter on_window);
+void write_stderr(std::string_view bytes, WindowWriter on_window);
 
 // A console window that has no escape sequences, as Windows' consoles
 // before Windows 10 have none, with the two things it is asked to do. The
-// Windows terminal gives standard output and error one when they are a
-// console; console/console_emulation.h turns the tool's bytes into calls.
+// Windows terminal hands standard output and error as one to the
+// WindowWriter when they are a console.
 class ConsoleWindow {
  public:
   virtual ~ConsoleWindow() = default;

@@ -50,7 +50,12 @@ bool locale_uses_utf8() {
   return utf8;
 }
 
-void write_stdout(std::string_view bytes) { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
-void write_stderr(std::string_view bytes) { write_all(STDERR_FILENO, bytes.data(), bytes.size()); }
+// A terminal here takes escape sequences itself: no window to write to.
+void write_stdout(std::string_view bytes, WindowWriter) {
+  write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+void write_stderr(std::string_view bytes, WindowWriter) {
+  write_all(STDERR_FILENO, bytes.data(), bytes.size());
+}
 
 }  // namespace brivalto::platform

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <string>
 
-#include "console/console_emulation.h"
 #include "platform/terminal.h"
 #include "platform/write_all_win32.h"
 
@@ -21,7 +20,7 @@ namespace {
 
 // A console window: UTF-16 text, whatever its code page, and the screen
 // cleared with the console functions. What the tool's bytes and escape
-// sequences become there is console/console_emulation.cc's.
+// sequences become there is the WindowWriter's the console layer hands in.
 class Win32ConsoleWindow final : public ConsoleWindow {
  public:
   explicit Win32ConsoleWindow(HANDLE console) : console_(console) {}
@@ -59,12 +58,12 @@ bool is_console(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
 }
 
-void write_standard(DWORD which, std::string_view bytes) {
+void write_standard(DWORD which, std::string_view bytes, WindowWriter on_window) {
   HANDLE handle = ::GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   if (is_console(handle)) {
     Win32ConsoleWindow window(handle);
-    write_emulated(window, bytes);
+    on_window(window, bytes);
   } else {
     write_all(handle, bytes.data(), bytes.size());
   }
@@ -80,7 +79,11 @@ bool stderr_is_terminal() { return is_console(::GetStdHandle(STD_ERROR_HANDLE));
 // are.
 bool locale_uses_utf8() { return true; }
 
-void write_stdout(std::string_view bytes) { write_standard(STD_OUTPUT_HANDLE, bytes); }
-void write_stderr(std::string_view bytes) { write_standard(STD_ERROR_HANDLE, bytes); }
+void write_stdout(std::string_view bytes, WindowWriter on_window) {
+  write_standard(STD_OUTPUT_HANDLE, bytes, on_window);
+}
+void write_stderr(std::string_view bytes, WindowWriter on_window) {
+  write_standard(STD_ERROR_HANDLE, bytes, on_window);
+}
 
 }  // namespace brivalto::platform
