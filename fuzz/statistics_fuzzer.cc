@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.add_file("/box/outbound.his", history);
 
   CapturedConsole console;
-  fuzz::check(write_statistics(Direction::kOutgoing, settings, today, Listing(settings, today),
+  fuzz::check(write_statistics(Direction::kOutgoing, settings, today, ListingRule(settings, today),
                                console, fs, nullptr, never_written_files(settings, fs, "")),
               "run succeeds");
   fuzz::check(fs.names("/box") == std::vector<std::string>{"out.ans", "outbound.his"},

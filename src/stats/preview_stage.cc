@@ -6,7 +6,7 @@
 #include "console/failure_text.h"
 #include "stats/direction.h"
 #include "stats/history_file.h"
-#include "stats/listing.h"
+#include "stats/listing_rule.h"
 #include "stats/screen_composer.h"
 #include "texts.h"
 
@@ -44,7 +44,7 @@ void summarize(Console& console, const std::string& screen, const Settings& sett
 // The failure messages of a run, which a run prints on standard output,
 // go to standard error with their reasons: standard output holds screens.
 bool preview(Direction direction, const Settings& settings, const Date& today,
-             const Listing& listing, Console& console, platform::FileSystem& fs) {
+             const ListingRule& listing, Console& console, platform::FileSystem& fs) {
   const std::string history = history_path(settings, direction);
   HistoryFile calls(fs);
   if (!calls.open(history)) {
@@ -77,7 +77,7 @@ bool preview(Direction direction, const Settings& settings, const Date& today,
 
 bool run_preview_stage(const Settings& settings, const Date& today, Console& console,
                        platform::FileSystem& fs) {
-  const Listing listing(settings, today);
+  const ListingRule listing(settings, today);
   for (Direction direction : {Direction::kOutgoing, Direction::kIncoming})
     if (!preview(direction, settings, today, listing, console, fs)) return false;
   return true;

@@ -20,7 +20,7 @@ constexpr std::size_t kGroup = 64;
 }  // namespace
 
 ScreenComposer::ScreenComposer(Direction direction, const Settings& settings, const Date& today,
-                               const Listing& listing, ScreenSink& out)
+                               const ListingRule& listing, ScreenSink& out)
     : settings_(settings),
       listing_(listing),
       out_(out),
@@ -42,7 +42,7 @@ bool ScreenComposer::list_calls(HistoryFile& calls) {
   HistoryRecord group[kGroup];
   AddressText addresses[kGroup];
   AddressSet::Probe probes[kGroup];
-  Listing::Verdict verdicts[kGroup];
+  ListingRule::Verdict verdicts[kGroup];
   for (std::size_t count = kGroup; count == kGroup;) {
     for (count = 0; count < kGroup && calls.next(group[count]); ++count) {
       addresses[count] = format_address(group[count]);
@@ -51,9 +51,9 @@ bool ScreenComposer::list_calls(HistoryFile& calls) {
     for (std::size_t i = 0; i < count; ++i)
       verdicts[i] = listing_.verdict(group[i], addresses[i].view(), probes[i]);
     for (std::size_t i = 0; i < count; ++i) {
-      if (verdicts[i] == Listing::Verdict::kIgnored) ++counts_.ignored;
-      if (verdicts[i] == Listing::Verdict::kTooOld) ++counts_.too_old;
-      if (verdicts[i] != Listing::Verdict::kListed) continue;
+      if (verdicts[i] == ListingRule::Verdict::kIgnored) ++counts_.ignored;
+      if (verdicts[i] == ListingRule::Verdict::kTooOld) ++counts_.too_old;
+      if (verdicts[i] != ListingRule::Verdict::kListed) continue;
       screen_call_row(group[i], addresses[i].view(), batch_);
       ++counts_.listed;
       if (batch_.size() >= kRowBatch) {

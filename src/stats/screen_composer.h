@@ -14,7 +14,7 @@
 #include "date.h"
 #include "stats/direction.h"
 #include "stats/history_file.h"
-#include "stats/listing.h"
+#include "stats/listing_rule.h"
 
 namespace brivalto {
 
@@ -37,7 +37,7 @@ struct ScreenCounts {
 class ScreenComposer {
  public:
   ScreenComposer(Direction direction, const Settings& settings, const Date& today,
-                 const Listing& listing, ScreenSink& out);
+                 const ListingRule& listing, ScreenSink& out);
   ScreenComposer(const ScreenComposer&) = delete;
   ScreenComposer& operator=(const ScreenComposer&) = delete;
 
@@ -52,7 +52,7 @@ class ScreenComposer {
 
  private:
   const Settings& settings_;
-  const Listing& listing_;
+  const ListingRule& listing_;
   ScreenSink& out_;
   std::string batch_;  // what `out` has not been handed yet
   ScreenCounts counts_;

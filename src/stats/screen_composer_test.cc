@@ -43,7 +43,7 @@ Outcome compose(const std::vector<Call>& calls, int maximum, int period,
   settings.maximum = static_cast<std::int16_t>(maximum);
   settings.period = static_cast<std::int16_t>(period);
   for (const std::string& entry : ignore) settings.ignore_list.push_back(entry);
-  const Listing listing(settings, kToday);
+  const ListingRule listing(settings, kToday);
   struct Sink : ScreenSink {
     std::string bytes;
     void write(std::string_view more) override { bytes += more; }
@@ -91,8 +91,9 @@ TEST(ScreenComposer, LaysOutTheScreenARunWrites) {
   settings.maximum = 50;
   settings.period = 32767;
   CapturedConsole console;
-  ASSERT_TRUE(write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday),
-                               console, fs, nullptr, never_written_files(settings, fs, "")));
+  ASSERT_TRUE(write_statistics(Direction::kOutgoing, settings, kToday,
+                               ListingRule(settings, kToday), console, fs, nullptr,
+                               never_written_files(settings, fs, "")));
   EXPECT_TRUE(fs.content("/fd/out.ans") == o.screen);
   EXPECT_EQ(o.counts.listed, 19);
 }
@@ -218,10 +219,12 @@ TEST(PreviewStage, PutsTheScreensOnStandardOutputAndWritesNothing) {
                                 kBack + "32767 Tage\r\n");
 
   CapturedConsole run;
-  ASSERT_TRUE(write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday),
-                               run, fs, nullptr, never_written_files(settings, fs, "")));
-  ASSERT_TRUE(write_statistics(Direction::kIncoming, settings, kToday, Listing(settings, kToday),
-                               run, fs, nullptr, never_written_files(settings, fs, "")));
+  ASSERT_TRUE(write_statistics(Direction::kOutgoing, settings, kToday,
+                               ListingRule(settings, kToday), run, fs, nullptr,
+                               never_written_files(settings, fs, "")));
+  ASSERT_TRUE(write_statistics(Direction::kIncoming, settings, kToday,
+                               ListingRule(settings, kToday), run, fs, nullptr,
+                               never_written_files(settings, fs, "")));
   EXPECT_TRUE(preview.text == fs.content("/box/out.ans") + fs.content("/box/in.ans"));
 }
 

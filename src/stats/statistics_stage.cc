@@ -10,7 +10,7 @@ namespace brivalto {
 
 bool run_statistics_stage(const Settings& settings, const Date& today, Console& console,
                           platform::FileSystem& fs, const std::string& configuration_file) {
-  const Listing listing(settings, today);
+  const ListingRule listing(settings, today);
   // Both screens mostly lie in one directory: it is listed once.
   files::FolderListing folder;
   const std::vector<files::ProtectedFile> kept =

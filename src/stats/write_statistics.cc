@@ -29,7 +29,7 @@ class ReplacingSink final : public ScreenSink {
 }  // namespace
 
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      const Listing& listing, Console& console, platform::FileSystem& fs,
+                      const ListingRule& listing, Console& console, platform::FileSystem& fs,
                       files::FolderListing* folder,
                       const std::vector<files::ProtectedFile>& never_written) {
   const std::string history = history_path(settings, direction);

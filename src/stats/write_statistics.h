@@ -10,7 +10,7 @@
 #include "files/replacing_file.h"
 #include "platform/file_system.h"
 #include "stats/direction.h"
-#include "stats/listing.h"
+#include "stats/listing_rule.h"
 
 namespace brivalto {
 
@@ -22,7 +22,7 @@ namespace brivalto {
 // (none: the screen's own is listed). `never_written` are the files no
 // screen may replace (never_written_files()).
 bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      const Listing& listing, Console& console, platform::FileSystem& fs,
+                      const ListingRule& listing, Console& console, platform::FileSystem& fs,
                       files::FolderListing* folder,
                       const std::vector<files::ProtectedFile>& never_written);
 

@@ -27,7 +27,7 @@ Written write_outgoing(const std::vector<Call>& calls, const Settings& base) {
   settings.mailer_directory = dir.path() + "/";
   settings.outbound_screen = dir / "out.ans";
   CapturedConsole console;
-  Written w{write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday),
+  Written w{write_statistics(Direction::kOutgoing, settings, kToday, ListingRule(settings, kToday),
                              console, platform::system_file_system(), nullptr,
                              never_written_files(settings, platform::system_file_system(), "")),
             console.text, ""};
@@ -176,7 +176,7 @@ TEST(WriteStatistics, FileFailures) {
     Settings s = settings;
     s.mailer_directory = dir / "nirgends/";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console,
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
                                   platform::system_file_system(), nullptr,
                                   never_written_files(s, platform::system_file_system(), "")));
     std::string hist = dir / "nirgends/outbound.his";
@@ -191,7 +191,7 @@ TEST(WriteStatistics, FileFailures) {
     Settings s = settings;
     s.outbound_screen = dir / "fehlt/out.ans";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console,
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
                                   platform::system_file_system(), nullptr,
                                   never_written_files(s, platform::system_file_system(), "")));
     EXPECT_EQ(console.text, open_hist +
@@ -209,7 +209,7 @@ TEST(WriteStatistics, FileFailures) {
     s.outbound_screen = box.mailer + "./inbound.his";
     CapturedConsole console;
     std::string before = testing::read_file(box.inbound_his);
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console,
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
                                   platform::system_file_system(), nullptr,
                                   never_written_files(s, platform::system_file_system(), "")));
     EXPECT_NE(console.text.find("!!! Kann Datei " + s.outbound_screen + " nicht"),
@@ -220,7 +220,7 @@ TEST(WriteStatistics, FileFailures) {
     Settings s = settings;
     s.outbound_screen = "/dev/full";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, Listing(s, kToday), console,
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
                                   platform::system_file_system(), nullptr,
                                   never_written_files(s, platform::system_file_system(), "")));
     EXPECT_EQ(console.text, open_hist +
@@ -255,8 +255,9 @@ TEST(WriteStatistics, HistoryReadErrorKeepsTheOldScreen) {
     settings.maximum = 32767;
     settings.period = 32767;
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, settings, kToday, Listing(settings, kToday),
-                                  console, fs, nullptr, never_written_files(settings, fs, "")));
+    EXPECT_FALSE(write_statistics(Direction::kOutgoing, settings, kToday,
+                                  ListingRule(settings, kToday), console, fs, nullptr,
+                                  never_written_files(settings, fs, "")));
     EXPECT_EQ(console.text,
               "      \x99"
               "ffne:    /fd/outbound.his\r\n"

@@ -1,4 +1,4 @@
-#include "stats/listing.h"
+#include "stats/listing_rule.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@ HistoryRecord call_on(int year, int month, int day, int node = 5, int point = 0)
   return r;
 }
 
-TEST(Listing, IgnoreAndAgeTests) {
+TEST(ListingRule, IgnoreAndAgeTests) {
   struct Case {
     const char* what;
     HistoryRecord record;
@@ -50,14 +50,15 @@ TEST(Listing, IgnoreAndAgeTests) {
     Settings settings;
     settings.period = static_cast<std::int16_t>(c.period);
     settings.ignore_list = c.ignore;
-    EXPECT_EQ(Listing(settings, kToday).lists(c.record, format_address(c.record).view()), c.listed)
+    EXPECT_EQ(ListingRule(settings, kToday).lists(c.record, format_address(c.record).view()),
+              c.listed)
         << c.what;
   }
 }
 
 // Enough entries that many share the slots they hash to, equal entries among
 // them: every one must still be found, and nothing else.
-TEST(Listing, LongIgnoreListHidesExactlyItsEntries) {
+TEST(ListingRule, LongIgnoreListHidesExactlyItsEntries) {
   Settings settings;
   settings.period = 10;
   for (int net = 0; net < 100; ++net)
@@ -65,7 +66,7 @@ TEST(Listing, LongIgnoreListHidesExactlyItsEntries) {
       settings.ignore_list.push_back("2:" + std::to_string(net) + "/" + std::to_string(node));
   settings.ignore_list.push_back("2:0/0");
   settings.ignore_list.push_back("");
-  const Listing listing(settings, kToday);
+  const ListingRule listing(settings, kToday);
   int wrong = 0;
   for (int net = 0; net < 100; ++net) {
     for (int node = 0; node < 1000; ++node) {

@@ -1,17 +1,17 @@
-#include "stats/listing.h"
+#include "stats/listing_rule.h"
 
 namespace brivalto {
 
-Listing::Listing(const Settings& settings, const Date& today)
+ListingRule::ListingRule(const Settings& settings, const Date& today)
     : ignored_(settings.ignore_list),
       first_day_(day_number(today.year, today.month, today.day) - settings.period) {}
 
-bool Listing::lists(const HistoryRecord& record, std::string_view address) const {
+bool ListingRule::lists(const HistoryRecord& record, std::string_view address) const {
   return lists(record, address, probe(address));
 }
 
-Listing::Verdict Listing::verdict(const HistoryRecord& record, std::string_view address,
-                                  AddressSet::Probe probe) const {
+ListingRule::Verdict ListingRule::verdict(const HistoryRecord& record, std::string_view address,
+                                          AddressSet::Probe probe) const {
   if (ignored_.contains(address, probe)) return Verdict::kIgnored;
   // No more than the period back: on or after the period's first day.
   if (!first_day_.admits(record.year, record.month, record.day)) return Verdict::kTooOld;

@@ -1,6 +1,6 @@
 // Which calls a statistics screen lists.
-#ifndef BRIVALTO_STATS_LISTING_H_
-#define BRIVALTO_STATS_LISTING_H_
+#ifndef BRIVALTO_STATS_LISTING_RULE_H_
+#define BRIVALTO_STATS_LISTING_RULE_H_
 
 #include <cstdint>
 #include <string_view>
@@ -16,10 +16,10 @@ namespace brivalto {
 // The rule for one run's settings and day: a call is listed when its
 // address text equals no ignore entry and it lies no more than the period
 // back.
-class Listing {
+class ListingRule {
  public:
   // Refers to the settings' ignore entries, which must outlive it.
-  Listing(const Settings& settings, const Date& today);
+  ListingRule(const Settings& settings, const Date& today);
 
   // Why a call is listed or not. The ignore test comes first: a call that
   // is ignored and too old counts as ignored.
@@ -43,4 +43,4 @@ class Listing {
 
 }  // namespace brivalto
 
-#endif  // BRIVALTO_STATS_LISTING_H_
+#endif  // BRIVALTO_STATS_LISTING_RULE_H_
