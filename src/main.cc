@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   brivalto::platform::prepare_process(brivalto::files::pending_removals::remove_all_at_termination);
   brivalto::Date today = brivalto::platform::local_date_today();
   std::vector<std::string> arguments = brivalto::platform::command_line_arguments(argc, argv);
-  brivalto::StandardStreams console;
-  return brivalto::run(arguments, today, console, brivalto::platform::system_file_system());
+  brivalto::console::StandardStreams console;
+  return brivalto::app::run(arguments, today, console, brivalto::platform::system_file_system());
 }

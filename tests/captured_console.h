@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "all_layers.h"
 #include "console/console.h"
 
 namespace brivalto {

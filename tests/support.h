@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "all_layers.h"
 #include "history_writer.h"
 #include "stats/history_record.h"
 

@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-namespace brivalto {
+namespace brivalto::app {
 
 CommandLine interpret_command_line(const std::vector<std::string>& arguments) {
   CommandLine result;
@@ -46,4 +46,4 @@ CommandLine interpret_command_line(const std::vector<std::string>& arguments) {
   return result;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::app

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace brivalto {
+namespace brivalto::app {
 
 inline constexpr const char* kDefaultConfigFile = "BRIVALTO.CFG";
 // The first argument that asks for a preview, spelled exactly so.
@@ -37,6 +37,6 @@ struct CommandLine {
 // name.
 CommandLine interpret_command_line(const std::vector<std::string>& arguments);
 
-}  // namespace brivalto
+}  // namespace brivalto::app
 
 #endif  // BRIVALTO_APP_COMMAND_LINE_H_

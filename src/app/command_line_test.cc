@@ -2,7 +2,7 @@
 
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::app {
 namespace {
 
 using Action = CommandLine::Action;
@@ -54,4 +54,4 @@ TEST(CommandLine, OnlyTheSecondCharacterOfTheFirstArgumentDecides) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::app

@@ -2,7 +2,7 @@
 #ifndef BRIVALTO_APP_EXIT_STATUS_H_
 #define BRIVALTO_APP_EXIT_STATUS_H_
 
-namespace brivalto {
+namespace brivalto::app {
 
 enum ExitStatus : int {
   kExitSuccess = 0,        // help, version, or both screens written
@@ -11,6 +11,6 @@ enum ExitStatus : int {
   kExitFile = 3,           // a history file could not be read or a screen not written
 };
 
-}  // namespace brivalto
+}  // namespace brivalto::app
 
 #endif  // BRIVALTO_APP_EXIT_STATUS_H_

@@ -9,7 +9,7 @@
 #include "stats/preview_stage.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::app {
 
 namespace {
 
@@ -18,9 +18,9 @@ namespace {
 // details six), or failures, which start at the line's start ("!!! ...",
 // "Unbekanntes Keyword: ...", "FD-Pfad Angabe fehlt."). Progress is left
 // out; a failure goes to standard error, before its reason as in a run.
-class PreviewConsole final : public Console {
+class PreviewConsole final : public console::Console {
  public:
-  explicit PreviewConsole(Console& console) : console_(console) {}
+  explicit PreviewConsole(console::Console& console) : console_(console) {}
   void write(std::string_view cp437) override {
     std::string_view line = cp437;
     while (line.starts_with(text::kLineEnd)) line.remove_prefix(text::kLineEnd.size());
@@ -30,23 +30,23 @@ class PreviewConsole final : public Console {
   void clear_screen() override {}
 
  private:
-  Console& console_;
+  console::Console& console_;
 };
 
 }  // namespace
 
-int run_preview(const CommandLine& command_line, const Date& today, Console& console,
+int run_preview(const CommandLine& command_line, const Date& today, console::Console& console,
                 platform::FileSystem& fs) {
   PreviewConsole quiet(console);
-  Settings settings;
+  config::Settings settings;
   if (!read_configuration(command_line.config_file, settings, quiet, fs)) {
     if (!command_line.config_file_given) hint_default_configuration(console, fs);
     quiet.write(text::kConfigFailed);
     return kExitConfiguration;
   }
-  if (run_preview_stage(settings, today, console, fs)) return kExitSuccess;
+  if (stats::run_preview_stage(settings, today, console, fs)) return kExitSuccess;
   hint_history_spelling(console, settings, fs);
   return kExitFile;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::app

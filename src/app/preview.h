@@ -7,7 +7,7 @@
 #include "date.h"
 #include "platform/file_system.h"
 
-namespace brivalto {
+namespace brivalto::app {
 
 // Reads the configuration and both history files as a run does, with the
 // same rules and reasons, and writes the outgoing and then the incoming
@@ -16,9 +16,9 @@ namespace brivalto {
 // out, and its failure messages go to standard error with the reasons and
 // hints. Returns the exit status a run would: 1 for the configuration, 3
 // for a history file, 0 when both screens were shown.
-int run_preview(const CommandLine& command_line, const Date& today, Console& console,
+int run_preview(const CommandLine& command_line, const Date& today, console::Console& console,
                 platform::FileSystem& fs);
 
-}  // namespace brivalto
+}  // namespace brivalto::app
 
 #endif  // BRIVALTO_APP_PREVIEW_H_

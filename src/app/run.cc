@@ -11,18 +11,18 @@
 #include "stats/statistics_stage.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::app {
 
 namespace {
 
-void show_help(Console& console) {
+void show_help(console::Console& console) {
   console.clear_screen();
   console.write(text::kBanner);
   console.write(text::kNoticeOfRights);
   console.write(text::kHelpBody);
 }
 
-void show_version(Console& console) {
+void show_version(console::Console& console) {
   console.clear_screen();
   console.write(text::kBanner);
   console.write(text::kNoticeOfRights);
@@ -31,9 +31,9 @@ void show_version(Console& console) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& arguments, const Date& today, Console& console,
+int run(const std::vector<std::string>& arguments, const Date& today, console::Console& console,
         platform::FileSystem& fs) {
-  Settings settings;
+  config::Settings settings;
   CommandLine command_line = interpret_command_line(arguments);
   // `brivalto good.cfg` is a -c forgotten, whatever its second character
   // made of it.
@@ -85,10 +85,10 @@ int run(const std::vector<std::string>& arguments, const Date& today, Console& c
     console.write(text::kConfigFailed);
     return kExitConfiguration;
   }
-  if (run_statistics_stage(settings, today, console, run_fs, command_line.config_file))
+  if (stats::run_statistics_stage(settings, today, console, run_fs, command_line.config_file))
     return kExitSuccess;
   hint_history_spelling(console, settings, run_fs);
   return kExitFile;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::app

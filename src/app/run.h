@@ -9,14 +9,14 @@
 #include "date.h"
 #include "platform/file_system.h"
 
-namespace brivalto {
+namespace brivalto::app {
 
 // Answers the command line, reads the configuration and writes both screens.
 // `arguments` excludes the program name. Returns the exit status. All files
 // are those of `fs`.
-int run(const std::vector<std::string>& arguments, const Date& today, Console& console,
+int run(const std::vector<std::string>& arguments, const Date& today, console::Console& console,
         platform::FileSystem& fs);
 
-}  // namespace brivalto
+}  // namespace brivalto::app
 
 #endif  // BRIVALTO_APP_RUN_H_

@@ -9,7 +9,7 @@
 #include "gtest/gtest.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::app {
 namespace {
 
 const Date kToday{2026, 12, 20};
@@ -271,7 +271,7 @@ TEST(Run, NormalRunTranscript) {
 }
 
 // Keeps each write apart, to see where the writes end.
-class WriteByWrite : public Console {
+class WriteByWrite : public console::Console {
  public:
   void write(std::string_view cp437) override { writes.emplace_back(cp437); }
   void write_error(std::string_view) override {}
@@ -310,4 +310,4 @@ TEST(Run, EveryWriteEndsALine) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::app

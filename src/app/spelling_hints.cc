@@ -11,7 +11,7 @@
 #include "stats/direction.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::app {
 
 namespace {
 
@@ -28,7 +28,7 @@ bool missing(platform::FileSystem& fs, const std::string& path) {
   return files::kind_at(fs, path) == platform::FileKind::kMissing;
 }
 
-void hint(Console& console, std::string_view words, std::string_view rest = {},
+void hint(console::Console& console, std::string_view words, std::string_view rest = {},
           std::string_view more = {}, std::string_view end = {}) {
   std::string line(text::kHintPlain);
   line += words;
@@ -41,7 +41,7 @@ void hint(Console& console, std::string_view words, std::string_view rest = {},
 
 }  // namespace
 
-void hint_default_configuration(Console& console, platform::FileSystem& fs) {
+void hint_default_configuration(console::Console& console, platform::FileSystem& fs) {
   const std::string config(kDefaultConfigFile);
   if (!missing(fs, config)) return;
   // The default file is looked for in the current folder.
@@ -56,24 +56,26 @@ void hint_default_configuration(Console& console, platform::FileSystem& fs) {
   std::sort(others.begin(), others.end());
   for (const std::string& name : others)
     hint(console, text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand,
-         shell_word(fs, name));
+         console::shell_word(fs, name));
 }
 
-void hint_parameter_is_file(Console& console, const std::string& argument,
+void hint_parameter_is_file(console::Console& console, const std::string& argument,
                             platform::FileSystem& fs) {
   if (argument.empty() || files::kind_at(fs, argument) != platform::FileKind::kRegular) return;
   hint(console, text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand,
-       shell_word(fs, argument));
+       console::shell_word(fs, argument));
 }
 
-void hint_history_spelling(Console& console, const Settings& settings, platform::FileSystem& fs) {
-  for (Direction direction : {Direction::kOutgoing, Direction::kIncoming}) {
-    const std::string exact = history_path(settings, direction);
-    const std::string capitals = settings.mailer_directory + upper(history_file_name(direction));
+void hint_history_spelling(console::Console& console, const config::Settings& settings,
+                           platform::FileSystem& fs) {
+  for (stats::Direction direction : {stats::Direction::kOutgoing, stats::Direction::kIncoming}) {
+    const std::string exact = stats::history_path(settings, direction);
+    const std::string capitals =
+        settings.mailer_directory + upper(stats::history_file_name(direction));
     if (missing(fs, exact) && !missing(fs, capitals))
       hint(console, text::kHintHistoryCapitals, capitals, text::kHintHistoryCapitalsEnd,
-           history_file_name(direction));
+           stats::history_file_name(direction));
   }
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::app

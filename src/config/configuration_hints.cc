@@ -7,12 +7,12 @@
 #include "platform/file_system.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 namespace {
 
-void hint(Console& console, std::size_t line, std::string_view words, std::string_view rest = {},
-          std::string_view end = {}) {
+void hint(console::Console& console, std::size_t line, std::string_view words,
+          std::string_view rest = {}, std::string_view end = {}) {
   std::string out(text::kHint);
   out += std::to_string(line);
   out += text::kHintAfterLine;
@@ -60,8 +60,8 @@ bool looks_like_utf8(std::string_view text) {
   return multi_byte;
 }
 
-void hint_path(Console& console, std::size_t line, std::string_view value, std::size_t limit,
-               bool mailer_directory) {
+void hint_path(console::Console& console, std::size_t line, std::string_view value,
+               std::size_t limit, bool mailer_directory) {
   std::string_view stored = cut(value, limit);
   if (!mailer_directory) {
     // Where the system drops them, the screen gets the name without them.
@@ -81,17 +81,18 @@ void hint_path(Console& console, std::size_t line, std::string_view value, std::
 
 }  // namespace
 
-void hint_mailer_directory(Console& console, std::size_t line, std::string_view value,
+void hint_mailer_directory(console::Console& console, std::size_t line, std::string_view value,
                            std::size_t limit) {
   hint_path(console, line, value, limit, true);
 }
 
-void hint_screen_file(Console& console, std::size_t line, std::string_view value,
+void hint_screen_file(console::Console& console, std::size_t line, std::string_view value,
                       std::size_t limit) {
   hint_path(console, line, value, limit, false);
 }
 
-void hint_bbs_name(Console& console, std::size_t line, std::string_view value, std::size_t limit) {
+void hint_bbs_name(console::Console& console, std::size_t line, std::string_view value,
+                   std::size_t limit) {
   if (value.size() > limit) {
     std::string middle = std::to_string(value.size());
     middle += text::kHintBbsCutMiddle;
@@ -103,7 +104,7 @@ void hint_bbs_name(Console& console, std::size_t line, std::string_view value, s
     hint(console, line, text::kHintUtf8, cut(value, limit), text::kQuoteEnd);
 }
 
-void hint_number(Console& console, std::size_t line, std::string_view value, std::size_t) {
+void hint_number(console::Console& console, std::size_t line, std::string_view value, std::size_t) {
   NumberReading reading = read_number(value);
   if (!reading.has_digits)
     hint(console, line, text::kHintNoDigits, value, text::kHintNoDigitsEnd);
@@ -111,7 +112,7 @@ void hint_number(Console& console, std::size_t line, std::string_view value, std
     hint(console, line, text::kHintOutOfRange, std::to_string(reading.value));
 }
 
-void hint_ignore_entry(Console& console, std::size_t line, std::string_view value,
+void hint_ignore_entry(console::Console& console, std::size_t line, std::string_view value,
                        std::size_t limit) {
   if (value.size() > limit)
     hint(console, line, text::kHintIgnoreCut, cut(value, limit), text::kQuoteEnd);
@@ -119,7 +120,7 @@ void hint_ignore_entry(Console& console, std::size_t line, std::string_view valu
     hint(console, line, text::kHintIgnoreTrailingBlanks, value, text::kQuoteEnd);
 }
 
-void hint_unknown_keyword(Console& console, std::size_t line, std::string_view word,
+void hint_unknown_keyword(console::Console& console, std::size_t line, std::string_view word,
                           std::string_view known_before_tab) {
   if (!word.empty() && word.front() == '\t')
     hint(console, line, text::kHintLeadingTab);
@@ -128,14 +129,14 @@ void hint_unknown_keyword(Console& console, std::size_t line, std::string_view w
          text::kHintTabAfterKeywordEnd);
 }
 
-void hint_byte_order_mark(Console& console, std::size_t line, std::size_t column,
+void hint_byte_order_mark(console::Console& console, std::size_t line, std::size_t column,
                           std::string_view word) {
   if (line == 1 && column == 1 && word.starts_with("\xEF\xBB\xBF"))
     hint(console, line, text::kHintByteOrderMark);
 }
 
-void hint_long_line(Console& console, std::size_t line) {
+void hint_long_line(console::Console& console, std::size_t line) {
   hint(console, line, text::kHintLongLine);
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::config

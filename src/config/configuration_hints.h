@@ -9,39 +9,41 @@
 
 #include "console/console.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 // A keyword row's hint: `line` is the line as an editor counts it, `value`
 // the value as written, before it is cut to the row's `limit`.
-using ConfigurationHint = void (*)(Console& console, std::size_t line, std::string_view value,
-                                   std::size_t limit);
+using ConfigurationHint = void (*)(console::Console& console, std::size_t line,
+                                   std::string_view value, std::size_t limit);
 
 // pfad: blanks at the end belong to the name; a mailer directory without a
 // closing separator runs into the history file names.
-void hint_mailer_directory(Console& console, std::size_t line, std::string_view value,
+void hint_mailer_directory(console::Console& console, std::size_t line, std::string_view value,
                            std::size_t limit);
 // outbound, inbound: blanks at the end belong to the name, or the system
 // drops them.
-void hint_screen_file(Console& console, std::size_t line, std::string_view value,
+void hint_screen_file(console::Console& console, std::size_t line, std::string_view value,
                       std::size_t limit);
 // bbs: cut to its limit, or written in UTF-8 where callers see code page 437.
-void hint_bbs_name(Console& console, std::size_t line, std::string_view value, std::size_t limit);
+void hint_bbs_name(console::Console& console, std::size_t line, std::string_view value,
+                   std::size_t limit);
 // zeitraum, maximal: no digits (read as 0), or outside the 16-bit range.
-void hint_number(Console& console, std::size_t line, std::string_view value, std::size_t limit);
+void hint_number(console::Console& console, std::size_t line, std::string_view value,
+                 std::size_t limit);
 // ignore: an entry that cannot hide the address it was meant for.
-void hint_ignore_entry(Console& console, std::size_t line, std::string_view value,
+void hint_ignore_entry(console::Console& console, std::size_t line, std::string_view value,
                        std::size_t limit);
 
 // An unknown keyword that is a known one joined to its value by a tab, or a
 // keyword line indented with a tab.
-void hint_unknown_keyword(Console& console, std::size_t line, std::string_view word,
+void hint_unknown_keyword(console::Console& console, std::size_t line, std::string_view word,
                           std::string_view known_before_tab);
 // The first line of a file saved with a UTF-8 byte-order mark.
-void hint_byte_order_mark(Console& console, std::size_t line, std::size_t column,
+void hint_byte_order_mark(console::Console& console, std::size_t line, std::size_t column,
                           std::string_view word);
 // A line longer than a piece, whose rest is read as a line of its own.
-void hint_long_line(Console& console, std::size_t line);
+void hint_long_line(console::Console& console, std::size_t line);
 
-}  // namespace brivalto
+}  // namespace brivalto::config
 
 #endif  // BRIVALTO_CONFIG_CONFIGURATION_HINTS_H_

@@ -6,7 +6,7 @@
 #include "config/settings.h"
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::config {
 namespace {
 
 // A BBS name is hinted as UTF-8 only when its bytes above 0x7F all form
@@ -50,4 +50,4 @@ TEST(ConfigurationHints, BbsNameInUtf8AtTheEdgesOfEachForm) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::config

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace brivalto {
+namespace brivalto::config {
 
 namespace {
 
@@ -116,4 +116,4 @@ bool DosTextReader::next_piece(std::string_view& piece) {
   return !scratch_.empty();
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::config

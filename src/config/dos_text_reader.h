@@ -10,7 +10,7 @@
 
 #include "files/readable_file.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 // Configuration files come from DOS editors. On every platform, CR LF
 // arrives as LF, a CR not followed by LF stays, and a Ctrl-Z byte (0x1A)
@@ -55,6 +55,6 @@ class DosTextReader {
   bool failed_ = false;
 };
 
-}  // namespace brivalto
+}  // namespace brivalto::config
 
 #endif  // BRIVALTO_CONFIG_DOS_TEXT_READER_H_

@@ -6,7 +6,7 @@
 #include "gtest/gtest.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::config {
 namespace {
 
 // `size` is what the reader is told of the file's size: the real one by
@@ -110,4 +110,4 @@ TEST(DosTextReader, LineAcrossReadBuffersIsCutAt78) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::config

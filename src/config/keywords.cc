@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace brivalto {
+namespace brivalto::config {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string keyword_list() {
   return list;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::config

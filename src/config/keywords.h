@@ -15,7 +15,7 @@
 #include "config/settings.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 // The longest word a line's keyword is read as: a longer one is unknown,
 // and the message about an unknown one shows this much of it.
@@ -89,6 +89,6 @@ const Keyword* find_keyword(std::string_view word);
 // "pfad, zeitraum, ..." for the messages.
 std::string keyword_list();
 
-}  // namespace brivalto
+}  // namespace brivalto::config
 
 #endif  // BRIVALTO_CONFIG_KEYWORDS_H_

@@ -6,7 +6,7 @@
 #include "captured_console.h"
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::config {
 namespace {
 
 TEST(Keywords, EachIsFoundInAnyCaseAndNothingElseIs) {
@@ -171,4 +171,4 @@ TEST(Keywords, EveryByteInEveryPlace) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::config

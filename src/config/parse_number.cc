@@ -1,6 +1,6 @@
 #include "config/parse_number.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 NumberReading read_number(std::string_view text) {
   NumberReading reading;
@@ -30,4 +30,4 @@ NumberReading read_number(std::string_view text) {
   return reading;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::config

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace brivalto {
+namespace brivalto::config {
 
 // A number value as read, with what a hint needs to know about it.
 struct NumberReading {
@@ -21,6 +21,6 @@ NumberReading read_number(std::string_view text);
 
 inline std::int16_t parse_number(std::string_view text) { return read_number(text).value; }
 
-}  // namespace brivalto
+}  // namespace brivalto::config
 
 #endif  // BRIVALTO_CONFIG_PARSE_NUMBER_H_

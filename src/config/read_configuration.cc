@@ -14,7 +14,7 @@
 #include "platform/file_system.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string cut(std::string_view value, std::size_t limit) {
   return std::string(value.substr(0, limit));
 }
 
-void report_unreadable(Console& console, const std::string& file_name,
+void report_unreadable(console::Console& console, const std::string& file_name,
                        const platform::FileFailure& failure) {
   write_joined(console, {text::kConfigOpenFailed, text::kConfigOpenFailedIndent, file_name,
                          text::kConfigOpenFailedEnd});
@@ -44,7 +44,7 @@ std::string_view known_before_tab(std::string_view word) {
   return before;
 }
 
-void report_unknown_keyword(Console& console, std::string_view word, std::size_t line,
+void report_unknown_keyword(console::Console& console, std::string_view word, std::size_t line,
                             std::size_t column) {
   write_joined(console, {text::kUnknownKeyword, word.substr(0, kKeywordLimit), text::kLineEnd});
   std::string reason(text::kReasonUnknownKeyword);
@@ -63,7 +63,7 @@ void report_unknown_keyword(Console& console, std::string_view word, std::size_t
 
 // Stores the value of a known keyword's line, echoes it and gives its hints.
 void take(const Keyword& keyword, std::string_view value, std::size_t line_number,
-          Settings& settings, Console& console) {
+          Settings& settings, console::Console& console) {
   switch (keyword.kind) {
     case ValueKind::kText: {
       std::string& stored = settings.*keyword.text;
@@ -86,7 +86,7 @@ void take(const Keyword& keyword, std::string_view value, std::size_t line_numbe
 
 }  // namespace
 
-bool read_configuration(const std::string& file_name, Settings& settings, Console& console,
+bool read_configuration(const std::string& file_name, Settings& settings, console::Console& console,
                         platform::FileSystem& fs) {
   files::ReadableFile file(fs);
   // Opening "" would only say that no such file exists (-c "").
@@ -106,7 +106,7 @@ bool read_configuration(const std::string& file_name, Settings& settings, Consol
 }
 
 bool parse_configuration(files::ReadableFile& file, const std::string& file_name,
-                         Settings& settings, Console& console) {
+                         Settings& settings, console::Console& console) {
   const std::int64_t size = file.size();
   DosTextReader reader(file, size);
   console.write(text::kReadingConfig);
@@ -189,4 +189,4 @@ bool parse_configuration(files::ReadableFile& file, const std::string& file_name
   return false;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::config

@@ -9,18 +9,18 @@
 #include "files/readable_file.h"
 #include "platform/file_system.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 // Reads the keyword lines of `file_name` into `settings`, echoing each
 // setting on the console, and checks that every required keyword appeared.
 // On failure the reason has been printed; `settings` keeps what was read.
-bool read_configuration(const std::string& file_name, Settings& settings, Console& console,
+bool read_configuration(const std::string& file_name, Settings& settings, console::Console& console,
                         platform::FileSystem& fs);
 
 // The same for a file already open; `file_name` is for the messages.
 bool parse_configuration(files::ReadableFile& file, const std::string& file_name,
-                         Settings& settings, Console& console);
+                         Settings& settings, console::Console& console);
 
-}  // namespace brivalto
+}  // namespace brivalto::config
 
 #endif  // BRIVALTO_CONFIG_READ_CONFIGURATION_H_

@@ -15,7 +15,7 @@
 #include "gtest/gtest.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::config {
 namespace {
 
 TEST(ReadConfiguration, ReadErrorIsAFailureNotAShortFile) {
@@ -74,4 +74,4 @@ TEST(ReadConfiguration, NamedPipeWithAWriter) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::config

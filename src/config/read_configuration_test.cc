@@ -7,7 +7,7 @@
 #include "gtest/gtest.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::config {
 namespace {
 
 using testing::TempDir;
@@ -622,4 +622,4 @@ TEST(ReadConfiguration, NoHintForWhatIsMeantAsWritten) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::config

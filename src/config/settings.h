@@ -8,7 +8,7 @@
 
 #include "config/text_list.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 // Limits of the text values, in characters; longer values are cut.
 inline constexpr std::size_t kPathLimit = 128;
@@ -28,6 +28,6 @@ struct Settings {
   TextList ignore_list;          // ignore: address texts left out
 };
 
-}  // namespace brivalto
+}  // namespace brivalto::config
 
 #endif  // BRIVALTO_CONFIG_SETTINGS_H_

@@ -1,6 +1,6 @@
 #include "config/text_list.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 TextList::TextList(std::initializer_list<std::string_view> texts) {
   for (std::string_view text : texts) push_back(text);
@@ -27,4 +27,4 @@ std::vector<std::string> TextList::strings() const {
   return texts;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::config

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace brivalto {
+namespace brivalto::config {
 
 // The ignore entries of a configuration: a hundred thousand of them are
 // read, kept and looked through, and each would take a 32-byte string of
@@ -59,6 +59,6 @@ class TextList {
   std::vector<std::size_t> ends_;
 };
 
-}  // namespace brivalto
+}  // namespace brivalto::config
 
 #endif  // BRIVALTO_CONFIG_TEXT_LIST_H_

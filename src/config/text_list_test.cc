@@ -5,7 +5,7 @@
 
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::config {
 namespace {
 
 // Texts come back as they went in, in order, empty ones and those with
@@ -47,4 +47,4 @@ TEST(TextList, EqualOnlyTextByText) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::config

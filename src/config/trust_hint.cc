@@ -3,7 +3,7 @@
 #include "console/shell_word.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 namespace {
 
@@ -15,7 +15,7 @@ std::string account_word(const std::string& words) {
 
 }  // namespace
 
-void hint_untrusted(Console& console, const platform::FileFailure& failure,
+void hint_untrusted(console::Console& console, const platform::FileFailure& failure,
                     const std::string& file_name, platform::FileSystem& fs) {
   using platform::Failure;
   if (failure.why != Failure::kUntrustedOwner && failure.why != Failure::kUntrustedGroup &&
@@ -25,13 +25,13 @@ void hint_untrusted(Console& console, const platform::FileFailure& failure,
   run_as.owner = fs.run_account();
   const bool root = run_as.owner == 0;
   const std::string account = account_word(fs.owner_name(run_as));
-  const std::string part = shell_word(fs, failure.part);
+  const std::string part = console::shell_word(fs, failure.part);
   std::string line(text::kHintPlain);
   if (failure.why == Failure::kUntrustedOwner && failure.part_is_folder) {
     // A folder of another account's stays theirs: the file moves instead.
     const std::string_view place = root ? text::kHintMoveRootPlace : text::kHintMoveOwnPlace;
     line += text::kHintMove;
-    line += shell_word(fs, file_name);
+    line += console::shell_word(fs, file_name);
     line += ' ';
     line += place;
     line += text::kHintMoveThen;
@@ -60,4 +60,4 @@ void hint_untrusted(Console& console, const platform::FileFailure& failure,
   console.write_error(line);
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::config

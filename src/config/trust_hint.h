@@ -7,13 +7,13 @@
 #include "console/console.h"
 #include "platform/file_system.h"
 
-namespace brivalto {
+namespace brivalto::config {
 
 // For a configuration `file_name` refused by `failure` (kUntrusted*), the
 // command that makes it the run's own; nothing for any other failure.
-void hint_untrusted(Console& console, const platform::FileFailure& failure,
+void hint_untrusted(console::Console& console, const platform::FileFailure& failure,
                     const std::string& file_name, platform::FileSystem& fs);
 
-}  // namespace brivalto
+}  // namespace brivalto::config
 
 #endif  // BRIVALTO_CONFIG_TRUST_HINT_H_

@@ -9,7 +9,7 @@
 #include "fake_file_system.h"
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::config {
 namespace {
 
 using platform::Failure;
@@ -78,4 +78,4 @@ TEST(TrustHint, NamesTheCommandThatMendsWhatIsAtFault) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::config

@@ -8,7 +8,7 @@
 #include "platform/terminal.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::console {
 
 void write_joined(Console& console, std::initializer_list<std::string_view> pieces) {
   // Most messages are a line: put together without an allocation.
@@ -53,4 +53,4 @@ void StandardStreams::clear_screen() {
   if (terminal_) platform::write_stdout(text::kClearScreen, write_emulated);
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::console

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace brivalto {
+namespace brivalto::console {
 
 class Console {
  public:
@@ -45,6 +45,6 @@ class StandardStreams : public Console {
   bool error_utf8_;
 };
 
-}  // namespace brivalto
+}  // namespace brivalto::console
 
 #endif  // BRIVALTO_CONSOLE_CONSOLE_H_

@@ -4,7 +4,7 @@
 
 #include "console/cp437.h"
 
-namespace brivalto {
+namespace brivalto::console {
 
 namespace {
 
@@ -80,4 +80,4 @@ void write_emulated(platform::ConsoleWindow& window, std::string_view bytes) {
   }
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::console

@@ -11,7 +11,7 @@
 
 #include "platform/terminal.h"
 
-namespace brivalto {
+namespace brivalto::console {
 
 // Shows `bytes` on `window`. They are UTF-8 (the console's text is handed
 // over so), or code page 437 from a caller that did not transcode when
@@ -19,6 +19,6 @@ namespace brivalto {
 // at the top; any other sequence is shown as it is.
 void write_emulated(platform::ConsoleWindow& window, std::string_view bytes);
 
-}  // namespace brivalto
+}  // namespace brivalto::console
 
 #endif  // BRIVALTO_CONSOLE_CONSOLE_EMULATION_H_

@@ -5,7 +5,7 @@
 
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::console {
 namespace {
 
 // A console window that keeps what it was asked to do: "T:" and the text
@@ -71,4 +71,4 @@ TEST(ConsoleEmulation, ReadsNoByteBeyondTheText) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::console

@@ -5,7 +5,7 @@
 
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::console {
 namespace {
 
 // Keeps each write apart.
@@ -35,4 +35,4 @@ TEST(WriteJoined, OneWriteOfAllPieces) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::console

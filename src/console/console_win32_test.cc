@@ -16,7 +16,7 @@
 #include "platform/scoped_handle_win32.h"
 #include "platform/terminal.h"
 
-namespace brivalto {
+namespace brivalto::console {
 namespace {
 
 // A screen buffer of its own, put in place of standard output and error for
@@ -106,4 +106,4 @@ TEST_F(Win32Console, StandardStreamsSeeAConsole) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::console

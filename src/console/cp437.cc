@@ -1,6 +1,6 @@
 #include "console/cp437.h"
 
-namespace brivalto {
+namespace brivalto::console {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::string cp437_to_utf8(std::string_view cp437) {
   return out;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::console

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-namespace brivalto {
+namespace brivalto::console {
 
 // Transcodes code page 437 text to UTF-8. Bytes below 0x80 are taken as
 // ASCII, control characters included: on a terminal they must keep their
 // effect (line ends, escape sequences), not turn into pictures.
 std::string cp437_to_utf8(std::string_view cp437);
 
-}  // namespace brivalto
+}  // namespace brivalto::console
 
 #endif  // BRIVALTO_CONSOLE_CP437_H_

@@ -6,7 +6,7 @@
 #include "console/cp437.h"
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::console {
 namespace {
 
 // The C library's converter is an independent source for the table.
@@ -35,4 +35,4 @@ TEST(Cp437, EveryByteMatchesTheCLibrarysConverter) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::console

@@ -4,7 +4,7 @@
 
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::console {
 namespace {
 
 TEST(Cp437, TextKeepsControlsAndTranscodesTheRest) {
@@ -17,4 +17,4 @@ TEST(Cp437, TextKeepsControlsAndTranscodesTheRest) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::console

@@ -9,7 +9,7 @@
 #include "console/cp437.h"
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::console {
 namespace {
 
 TEST(Cp437Win32, EveryByteMatchesMultiByteToWideChar) {
@@ -26,4 +26,4 @@ TEST(Cp437Win32, EveryByteMatchesMultiByteToWideChar) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::console

@@ -2,7 +2,7 @@
 
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::console {
 
 std::string failure_text(const platform::FileFailure& failure) {
   using platform::Failure;
@@ -123,4 +123,4 @@ void report_failure(Console& console, const platform::FileFailure& failure) {
   write_reason(console, failure_text(failure));
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::console

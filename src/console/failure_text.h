@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "platform/file_system.h"
 
-namespace brivalto {
+namespace brivalto::console {
 
 // Words for why a file failed, code page 437, without the line's start and
 // end. Where the platform names the part of the path at fault (a missing
@@ -21,6 +21,6 @@ std::string failure_text(const platform::FileFailure& failure);
 void write_reason(Console& console, std::string_view reason);
 void report_failure(Console& console, const platform::FileFailure& failure);
 
-}  // namespace brivalto
+}  // namespace brivalto::console
 
 #endif  // BRIVALTO_CONSOLE_FAILURE_TEXT_H_

@@ -6,7 +6,7 @@
 #include "captured_console.h"
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::console {
 namespace {
 
 using platform::Failure;
@@ -122,4 +122,4 @@ TEST(FailureText, ReasonIsOneLineOnStandardErrorOnly) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::console

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace brivalto {
+namespace brivalto::console {
 
 std::string shell_word(const platform::FileSystem& fs, std::string_view name) {
   const bool windows = fs.is_separator('\\');
@@ -18,4 +18,4 @@ std::string shell_word(const platform::FileSystem& fs, std::string_view name) {
   return quoted + "'";
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::console

@@ -7,12 +7,12 @@
 
 #include "platform/file_system.h"
 
-namespace brivalto {
+namespace brivalto::console {
 
 // `name` quoted where the shell would split or expand it, in the quotes of
 // the system's own command line.
 std::string shell_word(const platform::FileSystem& fs, std::string_view name);
 
-}  // namespace brivalto
+}  // namespace brivalto::console
 
 #endif  // BRIVALTO_CONSOLE_SHELL_WORD_H_

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace brivalto {
+namespace brivalto::stats {
 
 namespace {
 
@@ -43,7 +43,7 @@ std::uint64_t hash_text(std::string_view text) {
 
 std::uint64_t address_hash(std::string_view text) { return hash_text(text); }
 
-AddressSet::AddressSet(const TextList& texts, HashBits bits) : texts_(texts), bits_(bits) {
+AddressSet::AddressSet(const config::TextList& texts, HashBits bits) : texts_(texts), bits_(bits) {
   if (texts_.empty()) return;
   // Slot bits: at most four slots in five in use keeps the runs of taken
   // slots short and the table small enough to stay in the cache. Index
@@ -130,4 +130,4 @@ bool AddressSet::contains(std::string_view text, Probe probe) const {
   return false;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -9,7 +9,7 @@
 
 #include "config/text_list.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 // The hash the set uses: a few multiplications for a short text.
 std::uint64_t address_hash(std::string_view text);
@@ -28,8 +28,8 @@ struct HashBits {
 class AddressSet {
  public:
   // Refers to `texts`, which must outlive the set unchanged.
-  explicit AddressSet(const TextList& texts, HashBits bits = {});
-  AddressSet(const TextList&& texts, HashBits bits = {}) = delete;
+  explicit AddressSet(const config::TextList& texts, HashBits bits = {});
+  AddressSet(const config::TextList&& texts, HashBits bits = {}) = delete;
 
   bool contains(std::string_view text) const;
 
@@ -49,7 +49,7 @@ class AddressSet {
   std::uint64_t filter_bit_of(std::uint64_t hash) const;
   std::uint32_t tag_of(std::uint64_t hash) const;
 
-  const TextList& texts_;
+  const config::TextList& texts_;
   HashBits bits_;
   // Open addressing, kept small so that it stays in the cache: a slot holds
   // one more than a text's index in its low index_bits_, and bits of the
@@ -63,6 +63,6 @@ class AddressSet {
   unsigned filter_shift_ = 0;  // 64 minus the bits that pick a filter bit
 };
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_ADDRESS_SET_H_

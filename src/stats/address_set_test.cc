@@ -5,7 +5,7 @@
 
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 // Hashes that put texts together: every text in one run of slots with one
@@ -26,7 +26,7 @@ const NamedBits kHashes[] = {
 TEST(AddressSet, HoldsExactlyItsTexts) {
   struct Case {
     const char* what;
-    TextList texts;
+    config::TextList texts;
     std::string asked;
     bool held;
   };
@@ -73,7 +73,7 @@ TEST(AddressSet, HoldsExactlyItsTexts) {
 // them: every one is held, and nothing else. With every text in one run,
 // the run fills the table but one slot.
 TEST(AddressSet, ManyTextsWithCollidingHashes) {
-  TextList texts;
+  config::TextList texts;
   for (int net = 0; net < 20; ++net)
     for (int node = 0; node < 100; node += 2)
       texts.push_back("2:" + std::to_string(net) + "/" + std::to_string(node));
@@ -119,4 +119,4 @@ TEST(AddressSet, HashDiffersForTextsThatDiffer) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

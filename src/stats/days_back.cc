@@ -1,6 +1,6 @@
 #include "stats/days_back.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::int32_t days_back(const Date& today, const Date& call) {
   return static_cast<std::int32_t>(now - then);
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -6,7 +6,7 @@
 
 #include "date.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 // The number of a day in the proleptic Gregorian calendar (0 is 1 January
 // 1970). Month (1 to 12) and day out of range are carried over the way the
@@ -41,6 +41,6 @@ class DayLimit {
 // daylight-saving change from shifting the count by one.
 std::int32_t days_back(const Date& today, const Date& call);
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_DAYS_BACK_H_

@@ -5,7 +5,7 @@
 #include "stats/days_back.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 Date dated(int year, int month, int day) {
@@ -53,4 +53,4 @@ TEST(DaysBack, DaylightSavingChangeDoesNotShiftTheCount) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -2,7 +2,7 @@
 
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 Date dated(int year, int month, int day) {
@@ -66,4 +66,4 @@ TEST(DayLimit, AdmitsWhatTheDayNumberDoes) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

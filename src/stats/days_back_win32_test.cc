@@ -8,7 +8,7 @@
 #include "gtest/gtest.h"
 #include "stats/days_back.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 constexpr std::uint64_t kTicksPerDay = 864000000000;
@@ -54,4 +54,4 @@ TEST(DaysBackWin32, CountsBetweenSystemDates) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace brivalto {
+namespace brivalto::stats {
 
 namespace decimal_detail {
 
@@ -113,6 +113,6 @@ char* put_right_aligned(char* at, std::int64_t value) {
   return put_decimal(at, value, length);
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_DECIMAL_H_

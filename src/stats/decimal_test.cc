@@ -5,7 +5,7 @@
 
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 std::string decimal(long value) {
@@ -68,4 +68,4 @@ TEST(Decimal, RightAlignedAsPrintfWidth) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -8,7 +8,7 @@
 #include "config/settings.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 enum class Direction { kOutgoing, kIncoming };
 
@@ -21,14 +21,14 @@ inline std::string_view screen_title(Direction d) {
 }
 
 // The mailer directory is put directly in front of the file name.
-inline std::string history_path(const Settings& settings, Direction d) {
+inline std::string history_path(const config::Settings& settings, Direction d) {
   return settings.mailer_directory + std::string(history_file_name(d));
 }
 
-inline const std::string& screen_path(const Settings& settings, Direction d) {
+inline const std::string& screen_path(const config::Settings& settings, Direction d) {
   return d == Direction::kOutgoing ? settings.outbound_screen : settings.inbound_screen;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_DIRECTION_H_

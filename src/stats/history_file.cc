@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace brivalto {
+namespace brivalto::stats {
 
 namespace {
 constexpr std::int64_t kRecord = static_cast<std::int64_t>(kHistoryRecordSize);
@@ -60,4 +60,4 @@ bool HistoryFile::next(HistoryRecord& record) {
   return true;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

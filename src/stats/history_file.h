@@ -11,7 +11,7 @@
 #include "platform/file_system.h"
 #include "stats/history_record.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 // The file's first record is never listed. Counting and positioning use the
 // file's size and a seek, so a long history costs no more than a short one;
@@ -50,6 +50,6 @@ class HistoryFile {
   std::size_t block_at_ = 0;  // next unread byte of block_
 };
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_HISTORY_FILE_H_

@@ -7,7 +7,7 @@
 #include "gtest/gtest.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 // A file of `records` calls, record i with node i, and `extra` stray bytes.
@@ -134,4 +134,4 @@ TEST(HistoryFile, AFileThatShrinksUnderTheRunFailsTheRead) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

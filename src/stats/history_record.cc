@@ -4,7 +4,7 @@
 
 #include "stats/decimal.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 namespace {
 
@@ -59,4 +59,4 @@ AddressText format_address(const HistoryRecord& record) {
   return text;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

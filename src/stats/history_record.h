@@ -9,7 +9,7 @@
 
 #include "date.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 inline constexpr std::size_t kHistoryRecordSize = 102;
 // Of the remote system's name only this many characters are used.
@@ -51,6 +51,6 @@ struct AddressText {
 // each number in signed decimal.
 AddressText format_address(const HistoryRecord& record);
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_HISTORY_RECORD_H_

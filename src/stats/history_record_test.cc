@@ -6,7 +6,7 @@
 #include "stats/screen_layout.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 using testing::decoded;
@@ -146,4 +146,4 @@ TEST(HistoryRecord, AddressText) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

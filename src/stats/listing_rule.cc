@@ -1,8 +1,8 @@
 #include "stats/listing_rule.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
-ListingRule::ListingRule(const Settings& settings, const Date& today)
+ListingRule::ListingRule(const config::Settings& settings, const Date& today)
     : ignored_(settings.ignore_list),
       first_day_(day_number(today.year, today.month, today.day) - settings.period) {}
 
@@ -18,4 +18,4 @@ ListingRule::Verdict ListingRule::verdict(const HistoryRecord& record, std::stri
   return Verdict::kListed;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -11,7 +11,7 @@
 #include "stats/days_back.h"
 #include "stats/history_record.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 // The rule for one run's settings and day: a call is listed when its
 // address text equals no ignore entry and it lies no more than the period
@@ -19,7 +19,7 @@ namespace brivalto {
 class ListingRule {
  public:
   // Refers to the settings' ignore entries, which must outlive it.
-  ListingRule(const Settings& settings, const Date& today);
+  ListingRule(const config::Settings& settings, const Date& today);
 
   // Why a call is listed or not. The ignore test comes first: a call that
   // is ignored and too old counts as ignored.
@@ -41,6 +41,6 @@ class ListingRule {
   DayLimit first_day_;  // the period's first day: today minus the period
 };
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_LISTING_RULE_H_

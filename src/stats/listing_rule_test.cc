@@ -5,7 +5,7 @@
 
 #include "gtest/gtest.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 const Date kToday{2026, 12, 20};
@@ -47,7 +47,7 @@ TEST(ListingRule, IgnoreAndAgeTests) {
       {"case and spelling must match", call_on(2026, 12, 20), {"2:240/05"}, 10, true},
   };
   for (const Case& c : cases) {
-    Settings settings;
+    config::Settings settings;
     settings.period = static_cast<std::int16_t>(c.period);
     settings.ignore_list = c.ignore;
     EXPECT_EQ(ListingRule(settings, kToday).lists(c.record, format_address(c.record).view()),
@@ -59,7 +59,7 @@ TEST(ListingRule, IgnoreAndAgeTests) {
 // Enough entries that many share the slots they hash to, equal entries among
 // them: every one must still be found, and nothing else.
 TEST(ListingRule, LongIgnoreListHidesExactlyItsEntries) {
-  Settings settings;
+  config::Settings settings;
   settings.period = 10;
   for (int net = 0; net < 100; ++net)
     for (int node = 0; node < 1000; node += 2)
@@ -81,4 +81,4 @@ TEST(ListingRule, LongIgnoreListHidesExactlyItsEntries) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -10,7 +10,7 @@
 #include "stats/screen_composer.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 namespace {
 
@@ -25,8 +25,8 @@ class StringSink final : public ScreenSink {
   std::string bytes_;
 };
 
-void summarize(Console& console, const std::string& screen, const Settings& settings,
-               const ScreenCounts& counts) {
+void summarize(console::Console& console, const std::string& screen,
+               const config::Settings& settings, const ScreenCounts& counts) {
   std::string line(text::kPreviewSummary);
   line += screen;
   line += text::kPreviewSummaryColon;
@@ -43,8 +43,8 @@ void summarize(Console& console, const std::string& screen, const Settings& sett
 
 // The failure messages of a run, which a run prints on standard output,
 // go to standard error with their reasons: standard output holds screens.
-bool preview(Direction direction, const Settings& settings, const Date& today,
-             const ListingRule& listing, Console& console, platform::FileSystem& fs) {
+bool preview(Direction direction, const config::Settings& settings, const Date& today,
+             const ListingRule& listing, console::Console& console, platform::FileSystem& fs) {
   const std::string history = history_path(settings, direction);
   HistoryFile calls(fs);
   if (!calls.open(history)) {
@@ -75,12 +75,12 @@ bool preview(Direction direction, const Settings& settings, const Date& today,
 
 }  // namespace
 
-bool run_preview_stage(const Settings& settings, const Date& today, Console& console,
-                       platform::FileSystem& fs) {
+bool run_preview_stage(const config::Settings& settings, const Date& today,
+                       console::Console& console, platform::FileSystem& fs) {
   const ListingRule listing(settings, today);
   for (Direction direction : {Direction::kOutgoing, Direction::kIncoming})
     if (!preview(direction, settings, today, listing, console, fs)) return false;
   return true;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -7,7 +7,7 @@
 #include "date.h"
 #include "platform/file_system.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 // Reads each history file as a run does and writes the screen a run would
 // write to `console`'s standard output, whole once its calls are read, then
@@ -15,9 +15,9 @@ namespace brivalto {
 // or removed; the screens' files are not looked at. A history that cannot be
 // read stops it at once: false, its message and reason on standard error,
 // and no later screen written.
-bool run_preview_stage(const Settings& settings, const Date& today, Console& console,
-                       platform::FileSystem& fs);
+bool run_preview_stage(const config::Settings& settings, const Date& today,
+                       console::Console& console, platform::FileSystem& fs);
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_PREVIEW_STAGE_H_

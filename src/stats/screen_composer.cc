@@ -6,7 +6,7 @@
 #include "stats/screen_layout.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 namespace {
 
@@ -19,8 +19,8 @@ constexpr std::size_t kGroup = 64;
 
 }  // namespace
 
-ScreenComposer::ScreenComposer(Direction direction, const Settings& settings, const Date& today,
-                               const ListingRule& listing, ScreenSink& out)
+ScreenComposer::ScreenComposer(Direction direction, const config::Settings& settings,
+                               const Date& today, const ListingRule& listing, ScreenSink& out)
     : settings_(settings),
       listing_(listing),
       out_(out),
@@ -101,8 +101,8 @@ std::string listed_of_considered(const ScreenCounts& counts) {
   return words;
 }
 
-void hint_empty_screen(Console& console, const std::string& history, const Settings& settings,
-                       const ScreenCounts& counts) {
+void hint_empty_screen(console::Console& console, const std::string& history,
+                       const config::Settings& settings, const ScreenCounts& counts) {
   if (counts.listed > 0) return;
   std::string line(text::kHintPlain);
   line += listed_of_considered(counts);
@@ -130,4 +130,4 @@ void hint_empty_screen(Console& console, const std::string& history, const Setti
   console.write_error(line);
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -16,7 +16,7 @@
 #include "stats/history_file.h"
 #include "stats/listing_rule.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 // Receives a screen's bytes in order, in pieces.
 class ScreenSink {
@@ -36,7 +36,7 @@ struct ScreenCounts {
 
 class ScreenComposer {
  public:
-  ScreenComposer(Direction direction, const Settings& settings, const Date& today,
+  ScreenComposer(Direction direction, const config::Settings& settings, const Date& today,
                  const ListingRule& listing, ScreenSink& out);
   ScreenComposer(const ScreenComposer&) = delete;
   ScreenComposer& operator=(const ScreenComposer&) = delete;
@@ -51,7 +51,7 @@ class ScreenComposer {
   const ScreenCounts& counts() const { return counts_; }
 
  private:
-  const Settings& settings_;
+  const config::Settings& settings_;
   const ListingRule& listing_;
   ScreenSink& out_;
   std::string batch_;  // what `out` has not been handed yet
@@ -60,8 +60,8 @@ class ScreenComposer {
 
 // After a screen that lists no call, a hint on standard error: how many
 // calls `history` held and why none of them is listed.
-void hint_empty_screen(Console& console, const std::string& history, const Settings& settings,
-                       const ScreenCounts& counts);
+void hint_empty_screen(console::Console& console, const std::string& history,
+                       const config::Settings& settings, const ScreenCounts& counts);
 
 // "12 von 50 Anrufen", the calls considered with how many were listed, and
 // how many the file held where the maximum left some out; code page 437.
@@ -69,6 +69,6 @@ std::string listed_of_considered(const ScreenCounts& counts);
 // "30 Tage" or "1 Tag", the period in days.
 std::string period_in_days(std::int16_t period);
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_SCREEN_COMPOSER_H_

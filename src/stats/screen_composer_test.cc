@@ -10,7 +10,7 @@
 #include "stats/write_statistics.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 const Date kToday{2026, 12, 20};
@@ -37,7 +37,7 @@ Outcome compose(const std::vector<Call>& calls, int maximum, int period,
   testing::FakeFileSystem fs;
   fs.add_directory("/fd");
   fs.add_file("/fd/outbound.his", encode_calls(calls));
-  Settings settings;
+  config::Settings settings;
   settings.mailer_directory = "/fd/";
   settings.bbs_name = "Test Box";
   settings.maximum = static_cast<std::int16_t>(maximum);
@@ -84,7 +84,7 @@ TEST(ScreenComposer, LaysOutTheScreenARunWrites) {
   testing::FakeFileSystem fs;
   fs.add_directory("/fd");
   fs.add_file("/fd/outbound.his", encode_calls(calls));
-  Settings settings;
+  config::Settings settings;
   settings.mailer_directory = "/fd/";
   settings.outbound_screen = "/fd/out.ans";
   settings.bbs_name = "Test Box";
@@ -199,7 +199,7 @@ TEST(PreviewStage, PutsTheScreensOnStandardOutputAndWritesNothing) {
   fs.add_file("/fd/outbound.his", encode_calls(testing::sample_calls(5)));
   fs.add_file("/fd/inbound.his", encode_calls(testing::sample_calls(1)));
   fs.add_file("/box/out.ans", "alter Screen");
-  Settings settings;
+  config::Settings settings;
   settings.mailer_directory = "/fd/";
   settings.outbound_screen = "/box/out.ans";
   settings.inbound_screen = "/box/in.ans";
@@ -229,4 +229,4 @@ TEST(PreviewStage, PutsTheScreensOnStandardOutputAndWritesNothing) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

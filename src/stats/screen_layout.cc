@@ -10,7 +10,7 @@
 #include "stats/decimal.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 namespace {
 
@@ -110,7 +110,8 @@ constexpr std::size_t kTitleWidth = 27;
 constexpr std::size_t kTodayWidth = 8;  // "05.03.97"
 static_assert(text::kTitleOutgoing.size() == kTitleWidth &&
               text::kTitleIncoming.size() == kTitleWidth);
-constexpr std::size_t kTitleGap = kInner - 1 - kBbsNameLimit - kTitleWidth - kTodayWidth - 1;
+constexpr std::size_t kTitleGap =
+    kInner - 1 - config::kBbsNameLimit - kTitleWidth - kTodayWidth - 1;
 
 // The footer's signature stands this many places from the right border.
 constexpr std::size_t kSignatureGap = 2;
@@ -229,7 +230,8 @@ std::string screen_header(Direction direction, std::string_view bbs_name, const 
       << bbs_name;
   put << kReset << kYellow << kOnBlue << kBold << screen_title(direction);
   // A name longer than the configuration allows widens the line.
-  put << blanks(kTitleGap + kBbsNameLimit - std::min(bbs_name.size(), kBbsNameLimit));
+  put << blanks(kTitleGap + config::kBbsNameLimit -
+                std::min(bbs_name.size(), config::kBbsNameLimit));
   int year = today.year % 100;
   if (year < 0) year += 100;
   put << kReset << kBold << kWhite << kOnBlue;
@@ -319,4 +321,4 @@ const std::string& screen_footer() {
   return footer;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -11,7 +11,7 @@
 #include "stats/direction.h"
 #include "stats/history_record.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 // Rows a screen shows at least; empty rows fill up to it.
 inline constexpr int kMinimumRows = 15;
@@ -28,6 +28,6 @@ const std::string& screen_empty_row();
 // Box bottom with the signature, and the shadow under the box.
 const std::string& screen_footer();
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_SCREEN_LAYOUT_H_

@@ -6,7 +6,7 @@
 #include "gtest/gtest.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 // The expected bytes are laid out the way the screen is built.
@@ -197,4 +197,4 @@ TEST(ScreenLayout, EmptyRowAndFooter) {
 // clang-format on
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -6,10 +6,11 @@
 #include "stats/write_statistics.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
-bool run_statistics_stage(const Settings& settings, const Date& today, Console& console,
-                          platform::FileSystem& fs, const std::string& configuration_file) {
+bool run_statistics_stage(const config::Settings& settings, const Date& today,
+                          console::Console& console, platform::FileSystem& fs,
+                          const std::string& configuration_file) {
   const ListingRule listing(settings, today);
   // Both screens mostly lie in one directory: it is listed once.
   files::FolderListing folder;
@@ -25,4 +26,4 @@ bool run_statistics_stage(const Settings& settings, const Date& today, Console& 
   return true;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -9,15 +9,16 @@
 #include "date.h"
 #include "platform/file_system.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 // Writes the outgoing and then the incoming screen and prints "Fertig".
 // A file failure stops it at once: false, and no later screen is touched.
 // `configuration_file` is never written, as the mailer's files are not
 // (empty: none).
-bool run_statistics_stage(const Settings& settings, const Date& today, Console& console,
-                          platform::FileSystem& fs, const std::string& configuration_file);
+bool run_statistics_stage(const config::Settings& settings, const Date& today,
+                          console::Console& console, platform::FileSystem& fs,
+                          const std::string& configuration_file);
 
-}  // namespace brivalto
+}  // namespace brivalto::stats
 
 #endif  // BRIVALTO_STATS_STATISTICS_STAGE_H_

@@ -8,7 +8,7 @@
 #include "gtest/gtest.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 const Date kToday{2026, 12, 20};
@@ -39,7 +39,7 @@ TEST(StatisticsStage, ScreensInOneDirectoryListItOnce) {
                           testing::temporary_name(screen.substr(slash + 1), hex));
       fs.add_file(leftovers.back(), "");
     }
-    Settings settings;
+    config::Settings settings;
     settings.mailer_directory = "/fd/";
     settings.outbound_screen = c.outbound;
     settings.inbound_screen = c.inbound;
@@ -55,4 +55,4 @@ TEST(StatisticsStage, ScreensInOneDirectoryListItOnce) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats

@@ -8,11 +8,11 @@
 #include "stats/screen_composer.h"
 #include "texts.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 
 namespace {
 
-void say(Console& console, std::string_view label, const std::string& path) {
+void say(console::Console& console, std::string_view label, const std::string& path) {
   write_joined(console, {label, path, text::kLineEnd});
 }
 
@@ -28,9 +28,9 @@ class ReplacingSink final : public ScreenSink {
 
 }  // namespace
 
-bool write_statistics(Direction direction, const Settings& settings, const Date& today,
-                      const ListingRule& listing, Console& console, platform::FileSystem& fs,
-                      files::FolderListing* folder,
+bool write_statistics(Direction direction, const config::Settings& settings, const Date& today,
+                      const ListingRule& listing, console::Console& console,
+                      platform::FileSystem& fs, files::FolderListing* folder,
                       const std::vector<files::ProtectedFile>& never_written) {
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
@@ -75,7 +75,7 @@ bool write_statistics(Direction direction, const Settings& settings, const Date&
   return true;
 }
 
-std::vector<files::ProtectedFile> never_written_files(const Settings& settings,
+std::vector<files::ProtectedFile> never_written_files(const config::Settings& settings,
                                                       platform::FileSystem& fs,
                                                       const std::string& configuration_file) {
   std::vector<files::ProtectedFile> kept;
@@ -87,4 +87,4 @@ std::vector<files::ProtectedFile> never_written_files(const Settings& settings,
   return kept;
 }
 
-}  // namespace brivalto
+}  // namespace brivalto::stats

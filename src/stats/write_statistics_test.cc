@@ -9,7 +9,7 @@
 #include "stats/screen_layout.h"
 #include "support.h"
 
-namespace brivalto {
+namespace brivalto::stats {
 namespace {
 
 const Date kToday{2026, 12, 20};
@@ -20,10 +20,10 @@ struct Written {
   std::string screen;
 };
 
-Written write_outgoing(const std::vector<Call>& calls, const Settings& base) {
+Written write_outgoing(const std::vector<Call>& calls, const config::Settings& base) {
   testing::TempDir dir;
   testing::write_file(dir / "outbound.his", encode_calls(calls));
-  Settings settings = base;
+  config::Settings settings = base;
   settings.mailer_directory = dir.path() + "/";
   settings.outbound_screen = dir / "out.ans";
   CapturedConsole console;
@@ -38,7 +38,7 @@ Written write_outgoing(const std::vector<Call>& calls, const Settings& base) {
 }
 
 // Rows between the header and the footer, as (call rows, empty rows).
-std::pair<int, int> count_rows(const std::string& screen, const Settings& settings) {
+std::pair<int, int> count_rows(const std::string& screen, const config::Settings& settings) {
   std::string header = screen_header(Direction::kOutgoing, settings.bbs_name, kToday);
   std::string footer = screen_footer();
   EXPECT_EQ(screen.substr(0, header.size()), header);
@@ -77,7 +77,7 @@ std::vector<Call> calls_dated(int count, int day, int node = 5) {
 }
 
 TEST(WriteStatistics, FillsToFifteenRows) {
-  Settings settings;
+  config::Settings settings;
   settings.bbs_name = "Box";
   settings.period = 5;
   settings.maximum = 50;
@@ -111,7 +111,7 @@ TEST(WriteStatistics, FillsToFifteenRows) {
 }
 
 TEST(WriteStatistics, ScreenIsHeaderRowsFillingAndFooter) {
-  Settings settings;
+  config::Settings settings;
   settings.bbs_name = "Box";
   settings.period = 100;
   settings.maximum = 2;
@@ -137,7 +137,7 @@ TEST(WriteStatistics, ScreenIsHeaderRowsFillingAndFooter) {
 // the screen a single batch would give, byte for byte: every row once, in
 // order, none lost at a batch's end.
 TEST(WriteStatistics, ScreenOfManyBatchesIsEveryRowOnce) {
-  Settings settings;
+  config::Settings settings;
   settings.bbs_name = "Box";
   settings.period = 100;
   settings.maximum = 5000;
@@ -163,7 +163,7 @@ TEST(WriteStatistics, ScreenOfManyBatchesIsEveryRowOnce) {
 TEST(WriteStatistics, FileFailures) {
   testing::TempDir dir;
   testing::Mailbox box(dir);
-  Settings settings;
+  config::Settings settings;
   settings.mailer_directory = box.mailer;
   settings.outbound_screen = box.outbound_screen;
   testing::write_file(box.outbound_screen, "alter Screen");
@@ -173,7 +173,7 @@ TEST(WriteStatistics, FileFailures) {
       box.outbound_his + "\r\n";
 
   {  // history file missing
-    Settings s = settings;
+    config::Settings s = settings;
     s.mailer_directory = dir / "nirgends/";
     CapturedConsole console;
     EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
@@ -188,7 +188,7 @@ TEST(WriteStatistics, FileFailures) {
                   "ffnen\r\n");
   }
   {  // screen cannot be created
-    Settings s = settings;
+    config::Settings s = settings;
     s.outbound_screen = dir / "fehlt/out.ans";
     CapturedConsole console;
     EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
@@ -205,7 +205,7 @@ TEST(WriteStatistics, FileFailures) {
                                 box.outbound_his + "\r\n");
   }
   {  // screen names the mailer's other history file
-    Settings s = settings;
+    config::Settings s = settings;
     s.outbound_screen = box.mailer + "./inbound.his";
     CapturedConsole console;
     std::string before = testing::read_file(box.inbound_his);
@@ -217,7 +217,7 @@ TEST(WriteStatistics, FileFailures) {
     EXPECT_EQ(testing::read_file(box.inbound_his), before);
   }
   if (testing::exists("/dev/full")) {  // every write fails
-    Settings s = settings;
+    config::Settings s = settings;
     s.outbound_screen = "/dev/full";
     CapturedConsole console;
     EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
@@ -249,7 +249,7 @@ TEST(WriteStatistics, HistoryReadErrorKeepsTheOldScreen) {
     fs.add_file("/fd/outbound.his", encode_calls(testing::sample_calls(2001)));
     fs.add_file("/box/out.ans", "alter Screen");
     fs.fail(Step::kRead, failing_read, platform::Failure::kIoError);
-    Settings settings;
+    config::Settings settings;
     settings.mailer_directory = "/fd/";
     settings.outbound_screen = "/box/out.ans";
     settings.maximum = 32767;
@@ -274,4 +274,4 @@ TEST(WriteStatistics, HistoryReadErrorKeepsTheOldScreen) {
 }
 
 }  // namespace
-}  // namespace brivalto
+}  // namespace brivalto::stats
