@@ -228,5 +228,34 @@ TEST(PreviewStage, PutsTheScreensOnStandardOutputAndWritesNothing) {
   EXPECT_TRUE(preview.text == fs.content("/box/out.ans") + fs.content("/box/in.ans"));
 }
 
+// A history that fails partway through ends the preview as it ends a run:
+// no screen shown, the failure and its reason on standard error.
+TEST(PreviewStage, AHistoryThatCannotBeReadToItsEndShowsNoScreen) {
+  using Step = testing::FakeFileSystem::Step;
+  for (int failing_read : {1, 2}) {
+    testing::FakeFileSystem fs;
+    fs.add_directory("/fd");
+    // 2000 calls after the first: read in two blocks.
+    fs.add_file("/fd/outbound.his", encode_calls(testing::sample_calls(2001)));
+    fs.add_file("/fd/inbound.his", encode_calls(testing::sample_calls(5)));
+    fs.fail(Step::kRead, failing_read, platform::Failure::kIoError);
+    config::Settings settings;
+    settings.mailer_directory = "/fd/";
+    settings.outbound_screen = "/box/out.ans";
+    settings.inbound_screen = "/box/in.ans";
+    settings.maximum = 32767;
+    settings.period = 32767;
+    CapturedConsole preview;
+    EXPECT_FALSE(run_preview_stage(settings, kToday, preview, fs)) << failing_read;
+    EXPECT_EQ(preview.text, "") << failing_read;
+    EXPECT_EQ(preview.errors,
+              "!!! Fehler beim Lesen der Datei /fd/outbound.his\r\n"
+              "   Grund: Ein-/Ausgabefehler, Datentr\x84"
+              "ger oder Laufwerk pr\x81"
+              "fen\r\n")
+        << failing_read;
+  }
+}
+
 }  // namespace
 }  // namespace brivalto::stats
