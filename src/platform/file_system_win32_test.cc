@@ -4,13 +4,7 @@
 // programs, the OEM code page, console events. The rules every system
 // shares are in files/replacing_rules_test.cc, files/replacing_file_test.cc
 // and files/readable_file_test.cc.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_preamble_win32.h"
 // windows.h first: the others need its types.
 #include <aclapi.h>
 #include <sddl.h>
