@@ -645,9 +645,12 @@ class PosixFileSystem final : public FileSystem {
     return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
   }
 
-  bool may_follow(const FileStatus& link, const FileStatus& target) const override {
-    return link.owner == 0 || link.owner == ::geteuid() || link.owner == target.owner;
+  // Owners are account numbers; root's is 0.
+  std::string owner_id(const FileStatus& status) const override {
+    return std::to_string(status.owner);
   }
+  std::string run_account_id() const override { return std::to_string(run_account()); }
+  std::vector<std::string> administrator_ids() const override { return {"0"}; }
   std::string owner_name(const FileStatus& status) const override {
     return named("/etc/passwd", status.owner);
   }

@@ -1003,14 +1003,16 @@ class Win32FileSystem final : public FileSystem {
     return to_oem(path);
   }
 
-  // SYSTEM, the Administrators, whose group owns what an elevated
-  // administrator makes, the run's own account, or the target's owner. A
-  // link whose owner cannot be read is not followed.
-  bool may_follow(const FileStatus& link, const FileStatus& target) const override {
+  // Owners are security identifiers, "" where the owner could not be read.
+  // The administrator is SYSTEM or the Administrators, whose group owns what
+  // an elevated administrator makes. The run's account is read once.
+  std::string owner_id(const FileStatus& status) const override { return status.owner_sid; }
+  std::string run_account_id() const override {
     static const std::string own = own_account();
-    const std::string& owner = link.owner_sid;
-    return !owner.empty() && (owner == "S-1-5-18" || owner == "S-1-5-32-544" || owner == own ||
-                              owner == target.owner_sid);
+    return own;
+  }
+  std::vector<std::string> administrator_ids() const override {
+    return {"S-1-5-18", "S-1-5-32-544"};
   }
 
   // Owners are security identifiers, which the configuration's rule does not

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/link_rule.h"
 #include "files/locate.h"
 #include "files/readable_file.h"
 #include "files/replacing_file.h"
@@ -441,7 +442,7 @@ TEST(Win32FileSystem, LinksAreFollowedOnlyWhereTheirOwnerMayLead) {
     link.kind = FileKind::kLink;
     link.owner_sid = c.link_owner;
     target.owner_sid = c.target_owner;
-    EXPECT_EQ(system_file_system().may_follow(link, target), c.followed)
+    EXPECT_EQ(files::may_follow(system_file_system(), link, target), c.followed)
         << c.link_owner << " -> " << c.target_owner;
   }
   FileStatus status;
