@@ -131,10 +131,11 @@ class FakeFileSystem final : public platform::FileSystem {
   platform::FileFailure open_root(std::string_view root,
                                   std::unique_ptr<platform::Folder>& folder) override;
   std::string current_folder_name() override { return "/"; }
-  bool may_follow(const platform::FileStatus& link,
-                  const platform::FileStatus& target) const override {
-    return link.owner == 0 || link.owner == process_owner_ || link.owner == target.owner;
+  std::string owner_id(const platform::FileStatus& status) const override {
+    return std::to_string(status.owner);
   }
+  std::string run_account_id() const override { return std::to_string(process_owner_); }
+  std::vector<std::string> administrator_ids() const override { return {"0"}; }
   std::string owner_name(const platform::FileStatus& status) const override {
     return std::to_string(status.owner);
   }

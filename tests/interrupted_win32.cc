@@ -9,17 +9,13 @@
 // event ended it; 97 when there was no temporary file to lose, 98 when the
 // screen could not be opened, 96 when the event cannot be sent, 99 when
 // the process lived on.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <string>
 
 #include "files/pending_removals.h"
 #include "files/replacing_file.h"
 #include "platform/process.h"
 #include "platform/scoped_handle_win32.h"
+#include "platform/windows_preamble_win32.h"
 
 namespace {
 

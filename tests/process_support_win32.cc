@@ -1,18 +1,11 @@
 // Starting the built brivalto.exe, or another program, with CreateProcessW.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <chrono>
 #include <map>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/scoped_handle_win32.h"
+#include "platform/windows_preamble_win32.h"
 #include "process_support.h"
 
 namespace brivalto::testing {

@@ -1,12 +1,6 @@
 // The built executable, run as a script would run it.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_preamble_win32.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,19 +1,12 @@
 // brivalto.exe started as a mailer's event would start it, with what only
 // Windows has: the command line in wide characters. The rules that hold on
 // every system are in process_test.cc.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/windows_preamble_win32.h"
 #include "process_support.h"
 #include "stats/screen_layout.h"
 #include "support.h"

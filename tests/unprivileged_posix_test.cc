@@ -141,6 +141,24 @@ TEST_F(Unprivileged, TheAccountsOwnLinkToWhatIsRootsIsFollowed) {
               << ", only the link to the root folder: links to files of root's need root\n";
 }
 
+// The link rule's "the system's administrator": root's link is followed to
+// a file of a third account's, though neither the link nor the file is the
+// run's account's, and the link's owner is not the file's.
+TEST_F(Unprivileged, RootsLinkToAThirdAccountsFileIsFollowed) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root: only root can make a link of root's to another account's file";
+  const std::string theirs = *dir_ / "theirs.his";
+  std::filesystem::rename(box_->outbound_his, theirs);
+  ASSERT_EQ(::chown(theirs.c_str(), 2000, 2000), 0);
+  ASSERT_EQ(::symlink(theirs.c_str(), box_->outbound_his.c_str()), 0);
+  ASSERT_EQ(owner_of(box_->outbound_his), 0u);
+  ProcessResult r = run(box_->config);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_TRUE(testing::exists(screen_)) << "no screen written";
+  EXPECT_EQ(read_file(screen_).substr(0, 4), "\x1b[2J");
+}
+
 // A screen of another owner, in a group the account belongs to, may be
 // replaced by that account where the group may write; the account cannot
 // give the new screen away, but it keeps the screen's group (the change of

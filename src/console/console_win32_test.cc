@@ -3,11 +3,6 @@
 // Needs a console the process can read back from. On Windows every console
 // is one; wine gives a process one only when it runs on a terminal, which
 // is why CTest starts these tests under script(1) there.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "platform/scoped_handle_win32.h"
 #include "platform/terminal.h"
+#include "platform/windows_preamble_win32.h"
 
 namespace brivalto::console {
 namespace {

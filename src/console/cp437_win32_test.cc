@@ -1,13 +1,9 @@
 // The code page table against Windows' own conversion of code page 437.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <string>
 
 #include "console/cp437.h"
 #include "gtest/gtest.h"
+#include "platform/windows_preamble_win32.h"
 
 namespace brivalto::console {
 namespace {

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/link_rule.h"
+
 namespace brivalto::files {
 
 using platform::Failure;
@@ -289,7 +291,7 @@ class Walk {
 
   FileFailure judge(const FileStatus& link, const FileStatus& reached, bool missing,
                     const std::string& spelled, std::string target) {
-    if (fs_.may_follow(link, reached)) return {};
+    if (may_follow(fs_, link, reached)) return {};
     FileFailure refused = at_part(Failure::kLinkRefused, spelled);
     refused.target = std::move(target);
     refused.link_owner = fs_.owner_name(link);

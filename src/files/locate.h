@@ -49,10 +49,10 @@ inline constexpr int kMaxLinks = 40;
 
 // Walks `path` from its root or the current folder. Each folder on the way
 // is opened without following a link and checked on the open handle; a
-// link is followed only when fs.may_follow() allows it (kLinkRefused names
-// the link, its target and both owners). A failure names the part of the
-// path at fault: the first missing folder, the file where a folder should
-// be. A file with a second name in another owner's folder, or a link so
+// link is followed only when the link rule (files/link_rule.h) allows it
+// (kLinkRefused names the link, its target and both owners). A failure
+// names the part of the path at fault: the first missing folder, the file
+// where a folder should be. A file with a second name in another owner's folder, or a link so
 // named, counts as that owner's. `way`, where given, gets every look the
 // walk made, in order.
 FileFailure locate(FileSystem& fs, const std::string& path, Location& where,

@@ -4,13 +4,7 @@
 // runs. What only one system has is in replacing_file_posix_test.cc and
 // platform/file_system_win32_test.cc.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_preamble_win32.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -35,9 +36,12 @@ class RunFileSystem final : public platform::FileSystem {
     return system_.open_root(root, folder);
   }
   std::string current_folder_name() override { return system_.current_folder_name(); }
-  bool may_follow(const platform::FileStatus& link,
-                  const platform::FileStatus& target) const override {
-    return system_.may_follow(link, target);
+  std::string owner_id(const platform::FileStatus& status) const override {
+    return system_.owner_id(status);
+  }
+  std::string run_account_id() const override { return system_.run_account_id(); }
+  std::vector<std::string> administrator_ids() const override {
+    return system_.administrator_ids();
   }
   std::string owner_name(const platform::FileStatus& status) const override {
     return system_.owner_name(status);

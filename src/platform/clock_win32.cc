@@ -1,10 +1,6 @@
 // The local date on Windows.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include "platform/clock.h"
+#include "platform/windows_preamble_win32.h"
 
 namespace brivalto::platform {
 

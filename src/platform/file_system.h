@@ -271,11 +271,13 @@ class FileSystem {
   // looked for; "" when it cannot be told.
   virtual std::string current_folder_name() = 0;
 
-  // Links. Whether a link may be followed to `target` (what it leads to,
-  // or the folder a new file would be made in there): only when it belongs
-  // to the system's administrator, to the account the run runs as, or to
-  // the owner of the target. Who owns a file, in words for a sysop.
-  virtual bool may_follow(const FileStatus& link, const FileStatus& target) const = 0;
+  // Owners, as the link rule (files/link_rule.h) compares them: who owns a
+  // file, "" where the system cannot tell; the account the run runs as; the
+  // owners that stand for the system's administrator. Who owns a file, in
+  // words for a sysop.
+  virtual std::string owner_id(const FileStatus& status) const = 0;
+  virtual std::string run_account_id() const = 0;
+  virtual std::vector<std::string> administrator_ids() const = 0;
   virtual std::string owner_name(const FileStatus& status) const = 0;
 
   // The account the run runs as, where owners are numbers (POSIX); the name

@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/file_system.h"
+#include "platform/scoped_fd_posix.h"
 #include "platform/termination_posix.h"
 #include "platform/write_all_posix.h"
 
@@ -178,9 +179,8 @@ int descriptor_named(std::string_view name) {
 class PosixReadStream final : public ReadStream {
  public:
   // `size` is the regular file's size when it was opened, or -1.
-  PosixReadStream(int fd, std::int64_t size, FileIdentity identity, std::string held)
-      : fd_(fd), size_(size), identity_(identity), held_(std::move(held)) {}
-  ~PosixReadStream() override { ::close(fd_); }
+  PosixReadStream(ScopedFd fd, std::int64_t size, FileIdentity identity, std::string held)
+      : fd_(std::move(fd)), size_(size), identity_(identity), held_(std::move(held)) {}
   PosixReadStream(const PosixReadStream&) = delete;
   PosixReadStream& operator=(const PosixReadStream&) = delete;
 
@@ -193,7 +193,7 @@ class PosixReadStream final : public ReadStream {
       offset_ = offset;
       return true;
     }
-    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+    return ::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) == offset;
   }
   std::int64_t read(char* buffer, std::size_t n, FileFailure& failure) override {
     std::size_t done = std::min(n, held_.size() - held_at_);
@@ -201,8 +201,9 @@ class PosixReadStream final : public ReadStream {
     held_at_ += done;
     while (done < n) {
       const std::size_t wanted = n - done;
-      ssize_t got = size_ >= 0 ? ::pread(fd_, buffer + done, wanted, static_cast<off_t>(offset_))
-                               : ::read(fd_, buffer + done, wanted);
+      ssize_t got = size_ >= 0
+                        ? ::pread(fd_.get(), buffer + done, wanted, static_cast<off_t>(offset_))
+                        : ::read(fd_.get(), buffer + done, wanted);
       if (got < 0) {
         if (errno == EINTR) continue;
         failure = failed(errno);
@@ -219,7 +220,7 @@ class PosixReadStream final : public ReadStream {
   }
 
  private:
-  int fd_;
+  ScopedFd fd_;
   std::int64_t size_;
   FileIdentity identity_;
   std::int64_t offset_ = 0;  // where a regular file is read next
@@ -232,7 +233,7 @@ class PosixReadStream final : public ReadStream {
 // holding the run for ever.
 class PosixDirectFile final : public WritableFile {
  public:
-  explicit PosixDirectFile(int fd) : fd_(fd) {}
+  explicit PosixDirectFile(ScopedFd fd) : fd_(std::move(fd)) {}
   ~PosixDirectFile() override { (void)close(); }
   PosixDirectFile(const PosixDirectFile&) = delete;
   PosixDirectFile& operator=(const PosixDirectFile&) = delete;
@@ -241,7 +242,7 @@ class PosixDirectFile final : public WritableFile {
     const char* data = bytes.data();
     std::size_t size = bytes.size();
     while (size > 0) {
-      ssize_t n = ::write(fd_, data, size);
+      ssize_t n = ::write(fd_.get(), data, size);
       if (n > 0) {
         data += n;
         size -= static_cast<std::size_t>(n);
@@ -249,7 +250,7 @@ class PosixDirectFile final : public WritableFile {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
-      struct pollfd ready = {fd_, POLLOUT, 0};
+      struct pollfd ready = {fd_.get(), POLLOUT, 0};
       int got = ::poll(&ready, 1, kStallMilliseconds);
       if (got == 0) return {Failure::kReaderStalled, {}};
       if (got < 0 && errno != EINTR) return failed(errno);
@@ -257,36 +258,26 @@ class PosixDirectFile final : public WritableFile {
     return {};
   }
   FileFailure sync() override { return {}; }
-  FileFailure close() override {
-    if (fd_ < 0) return {};
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? FileFailure{} : failed(errno);
-  }
+  FileFailure close() override { return fd_.close() ? FileFailure{} : failed(errno); }
 
  private:
-  int fd_;
+  ScopedFd fd_;
 };
 
 // A temporary file in its folder, locked while it is open.
 class PosixClaimedFile final : public ClaimedFile {
  public:
-  PosixClaimedFile(int folder, int fd, std::string name)
-      : folder_(folder), fd_(fd), name_(std::move(name)) {}
+  PosixClaimedFile(int folder, ScopedFd fd, std::string name)
+      : folder_(folder), fd_(std::move(fd)), name_(std::move(name)) {}
   ~PosixClaimedFile() override { (void)close(); }
   PosixClaimedFile(const PosixClaimedFile&) = delete;
   PosixClaimedFile& operator=(const PosixClaimedFile&) = delete;
 
   FileFailure write(std::string_view bytes) override {
-    return write_all(fd_, bytes.data(), bytes.size()) ? FileFailure{} : failed(errno);
+    return write_all(fd_.get(), bytes.data(), bytes.size()) ? FileFailure{} : failed(errno);
   }
-  FileFailure sync() override { return ::fsync(fd_) == 0 ? FileFailure{} : failed(errno); }
-  FileFailure close() override {
-    if (fd_ < 0) return {};
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? FileFailure{} : failed(errno);
-  }
+  FileFailure sync() override { return ::fsync(fd_.get()) == 0 ? FileFailure{} : failed(errno); }
+  FileFailure close() override { return fd_.close() ? FileFailure{} : failed(errno); }
   FileFailure replace(std::string_view target, bool) override {
     const std::string to(target);
     if (::renameat(folder_, name_.c_str(), folder_, to.c_str()) != 0) return failed(errno);
@@ -298,21 +289,20 @@ class PosixClaimedFile final : public ClaimedFile {
 
  private:
   int folder_;
-  int fd_;
+  ScopedFd fd_;
   std::string name_;
 };
 
 class PosixFolder final : public Folder {
  public:
-  explicit PosixFolder(int fd) : fd_(fd) {}
-  ~PosixFolder() override { ::close(fd_); }
+  explicit PosixFolder(ScopedFd fd) : fd_(std::move(fd)) {}
   PosixFolder(const PosixFolder&) = delete;
   PosixFolder& operator=(const PosixFolder&) = delete;
 
   FileFailure status(std::string_view name, FileStatus& status) override {
     const std::string n(name);
     struct stat st;
-    if (::fstatat(fd_, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(fd_.get(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return failed(errno);
       status = {};
       return {};
@@ -323,50 +313,65 @@ class PosixFolder final : public Folder {
 
   FileFailure own_status(FileStatus& status) override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return failed(errno);
+    if (::fstat(fd_.get(), &st) != 0) return failed(errno);
     status = status_of(st);
     return {};
   }
 
   FileFailure open_folder(std::string_view name, std::unique_ptr<Folder>& folder) override {
     const std::string n(name);
-    int fd = ::openat(fd_, n.c_str(), kFolderOpen);
+    ScopedFd fd(::openat(fd_.get(), n.c_str(), kFolderOpen));
     // A kernel link is entered where it leads; the walk compares that
     // with what it saw.
-    if (fd < 0 && (errno == ENOTDIR || errno == ELOOP) && on_proc(fd_))
-      fd = ::openat(fd_, n.c_str(), kFolderOpen & ~O_NOFOLLOW);
-    if (fd < 0) return failed_open(errno);
-    folder = std::make_unique<PosixFolder>(fd);
+    if (!fd && (errno == ENOTDIR || errno == ELOOP) && on_proc(fd_.get()))
+      fd.reset(::openat(fd_.get(), n.c_str(), kFolderOpen & ~O_NOFOLLOW));
+    if (!fd) return failed_open(errno);
+    folder = std::make_unique<PosixFolder>(std::move(fd));
     return {};
   }
 
   FileFailure read_link(std::string_view name, LinkReading& reading) override {
     const std::string n(name);
-    // The link itself, opened: its owner and its target are read from the
-    // one inode, whatever is renamed over its name meanwhile.
-    const int fd = ::openat(fd_, n.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? FileFailure{Failure::kChanged, {}} : failed(errno);
     struct stat st;
     char buffer[PATH_MAX];
     ssize_t got = -1;
     FileFailure failure;
-    if (::fstat(fd, &st) != 0)
+#ifdef O_PATH
+    // The link itself, opened: its owner and its target are read from the
+    // one inode, whatever is renamed over its name meanwhile.
+    ScopedFd fd(::openat(fd_.get(), n.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return errno == ENOENT ? FileFailure{Failure::kChanged, {}} : failed(errno);
+    if (::fstat(fd.get(), &st) != 0)
       failure = failed(errno);
     else if (!S_ISLNK(st.st_mode))
       failure.why = Failure::kChanged;
-    else if ((got = ::readlinkat(fd, "", buffer, sizeof buffer)) < 0)
+    else if ((got = ::readlinkat(fd.get(), "", buffer, sizeof buffer)) < 0)
       failure = failed(errno);
     else if (static_cast<std::size_t>(got) >= sizeof buffer)
       failure.why = Failure::kNameTooLong;
-    ::close(fd);
+    fd.reset();
+#else
+    // Without O_PATH a link cannot be opened: it is looked at and read by
+    // its name, and a link renamed over it in between lends its text to
+    // this one's owner.
+    if (::fstatat(fd_.get(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT ? FileFailure{Failure::kChanged, {}} : failed(errno);
+    if (!S_ISLNK(st.st_mode))
+      failure.why = Failure::kChanged;
+    else if ((got = ::readlinkat(fd_.get(), n.c_str(), buffer, sizeof buffer)) < 0)
+      failure =
+          errno == ENOENT || errno == EINVAL ? FileFailure{Failure::kChanged, {}} : failed(errno);
+    else if (static_cast<std::size_t>(got) >= sizeof buffer)
+      failure.why = Failure::kNameTooLong;
+#endif
     if (failure.failed()) return failure;
     reading = LinkReading{};
     reading.link = status_of(st);
     reading.target.assign(buffer, static_cast<std::size_t>(got));
     // A kernel link's text ("pipe:[266714]") only describes where it leads.
-    if (on_proc(fd_)) {
+    if (on_proc(fd_.get())) {
       struct stat reached;
-      if (::fstatat(fd_, n.c_str(), &reached, 0) != 0) return failed(errno);
+      if (::fstatat(fd_.get(), n.c_str(), &reached, 0) != 0) return failed(errno);
       reading.by_kernel = true;
       reading.reached = status_of(reached);
     }
@@ -379,39 +384,38 @@ class PosixFolder final : public Folder {
     // Opened without waiting, so that a FIFO never blocks the run; a stream
     // that is read goes back to waiting for its bytes below.
     constexpr int kRead = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd = ::openat(fd_, n.c_str(), kRead | O_NOFOLLOW);
+    ScopedFd fd(::openat(fd_.get(), n.c_str(), kRead | O_NOFOLLOW));
     // A kernel link is opened where it leads; the caller compares that with
     // what the walk saw.
-    if (fd < 0 && errno == ELOOP && on_proc(fd_)) fd = ::openat(fd_, n.c_str(), kRead);
-    if (fd < 0) return errno == ENXIO ? FileFailure{Failure::kSocket, {}} : failed_open(errno);
+    if (!fd && errno == ELOOP && on_proc(fd_.get()))
+      fd.reset(::openat(fd_.get(), n.c_str(), kRead));
+    if (!fd) return errno == ENXIO ? FileFailure{Failure::kSocket, {}} : failed_open(errno);
     struct stat st;
     FileFailure failure;
     std::string held;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd.get(), &st) != 0)
       failure = failed(errno);
     else if (S_ISDIR(st.st_mode))
       failure.why = Failure::kIsDirectory;
     else if (accept == ReadAccept::kRegularOnly && !S_ISREG(st.st_mode))
       failure.why = Failure::kNotRegularFile;
     else if (S_ISFIFO(st.st_mode))
-      failure = try_for_writer(fd, held);
+      failure = try_for_writer(fd.get(), held);
     if (!failure.failed() && !S_ISREG(st.st_mode)) {
-      int flags = ::fcntl(fd, F_GETFL);
-      if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) failure = failed(errno);
+      int flags = ::fcntl(fd.get(), F_GETFL);
+      if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        failure = failed(errno);
     }
-    if (failure.failed()) {
-      ::close(fd);
-      return failure;
-    }
+    if (failure.failed()) return failure;
     stream = std::make_unique<PosixReadStream>(
-        fd, S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1, identity_of(st),
-        std::move(held));
+        std::move(fd), S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1,
+        identity_of(st), std::move(held));
     return {};
   }
 
   FileFailure check_writable(std::string_view name, const FileStatus&) override {
     const std::string n(name);
-    return ::faccessat(fd_, n.c_str(), W_OK, AT_EACCESS) == 0 ? FileFailure{} : failed(errno);
+    return ::faccessat(fd_.get(), n.c_str(), W_OK, AT_EACCESS) == 0 ? FileFailure{} : failed(errno);
   }
 
   FileFailure open_direct(std::string_view name, const FileStatus& status,
@@ -419,25 +423,25 @@ class PosixFolder final : public Folder {
     const std::string n(name);
     // Opened without waiting, so a FIFO nobody reads fails at once.
     constexpr int kWrite = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd = ::openat(fd_, n.c_str(), kWrite | O_NOFOLLOW);
-    if (fd < 0 && errno == ELOOP && on_proc(fd_)) {
+    ScopedFd fd(::openat(fd_.get(), n.c_str(), kWrite | O_NOFOLLOW));
+    if (!fd && errno == ELOOP && on_proc(fd_.get())) {
       // /dev/stdout and its kind: the very stream this process holds, at
       // its offset and with its flags, left blocking as the process got it.
-      if (own_descriptors(fd_) && (fd = descriptor_named(name)) >= 0)
-        return write_to(fd, status, file);
-      fd = ::openat(fd_, n.c_str(), kWrite);
+      // That descriptor is the process's, never closed here.
+      int own = -1;
+      if (own_descriptors(fd_.get()) && (own = descriptor_named(name)) >= 0)
+        return write_to(own, status, file);
+      fd.reset(::openat(fd_.get(), n.c_str(), kWrite));
     }
-    if (fd < 0) {
+    if (!fd) {
       if (errno == ENXIO && status.kind == FileKind::kFifo)
         return {Failure::kFifoWithoutReader, {}};
       return failed_open(errno);
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !(identity_of(st) == status.identity)) {
-      ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !(identity_of(st) == status.identity))
       return {Failure::kChanged, {}};
-    }
-    file = std::make_unique<PosixDirectFile>(fd);
+    file = std::make_unique<PosixDirectFile>(std::move(fd));
     return {};
   }
 
@@ -453,37 +457,36 @@ class PosixFolder final : public Folder {
     const bool own =
         replaced != nullptr && replaced->owner == ::geteuid() && replaced->group == ::getegid();
     mode_t mode = replaced == nullptr ? 0666 : own ? kept : S_IRUSR | S_IWUSR;
-    int fd = ::openat(fd_, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) return errno == EEXIST ? FileFailure{Failure::kExists, {}} : failed(errno);
+    ScopedFd fd(
+        ::openat(fd_.get(), n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (!fd) return errno == EEXIST ? FileFailure{Failure::kExists, {}} : failed(errno);
     // A run clearing leftovers that got to the file first removes it: a
     // new name then. A file system without locks leaves the file unlocked,
     // and such leftovers are never removed.
     struct stat opened, named;
-    bool taken_away = !try_lock(fd, F_WRLCK) && (errno == EACCES || errno == EAGAIN);
-    if (taken_away || ::fstat(fd, &opened) != 0 ||
-        ::fstatat(fd_, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(opened, named)) {
-      ::close(fd);
+    bool taken_away = !try_lock(fd.get(), F_WRLCK) && (errno == EACCES || errno == EAGAIN);
+    if (taken_away || ::fstat(fd.get(), &opened) != 0 ||
+        ::fstatat(fd_.get(), n.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !same_file(opened, named))
       return {Failure::kExists, {}};
-    }
     if (replaced != nullptr) {
       // Owner and group first: a change of owner may clear mode bits. Only
       // what differs is changed.
       bool chowned = false;
       if (opened.st_uid != replaced->owner || opened.st_gid != replaced->group) {
         chowned = true;
-        if (::fchown(fd, replaced->owner, replaced->group) != 0 &&
-            ::fchown(fd, static_cast<uid_t>(-1), replaced->group) != 0) {
+        if (::fchown(fd.get(), replaced->owner, replaced->group) != 0 &&
+            ::fchown(fd.get(), static_cast<uid_t>(-1), replaced->group) != 0) {
           // Neither may this process give: the screen keeps the run's own.
         }
       }
-      if ((chowned || (opened.st_mode & 07777) != kept) && ::fchmod(fd, kept) != 0) {
+      if ((chowned || (opened.st_mode & 07777) != kept) && ::fchmod(fd.get(), kept) != 0) {
         FileFailure why = failed(errno);
-        ::unlinkat(fd_, n.c_str(), 0);
-        ::close(fd);
+        ::unlinkat(fd_.get(), n.c_str(), 0);
         return why;
       }
     }
-    file = std::make_unique<PosixClaimedFile>(fd_, fd, n);
+    file = std::make_unique<PosixClaimedFile>(fd_.get(), std::move(fd), n);
     return {};
   }
 
@@ -494,26 +497,23 @@ class PosixFolder final : public Folder {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0) return failed(errno);
     if ((flags & O_ACCMODE) == O_RDONLY) return {Failure::kAccessDenied, {}};
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) return failed(errno);
+    ScopedFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+    if (!copy) return failed(errno);
     struct stat st;
-    if (::fstat(copy, &st) != 0 || !(identity_of(st) == status.identity)) {
-      ::close(copy);
+    if (::fstat(copy.get(), &st) != 0 || !(identity_of(st) == status.identity))
       return {Failure::kChanged, {}};
-    }
-    file = std::make_unique<PosixDirectFile>(copy);
+    file = std::make_unique<PosixDirectFile>(std::move(copy));
     return {};
   }
 
   std::vector<std::string> list() override {
     std::vector<std::string> names;
-    int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return names;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-      ::close(fd);
-      return names;
-    }
+    ScopedFd fd(::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return names;
+    // The stream owns the descriptor once it is made, and closes it.
+    DIR* dir = ::fdopendir(fd.get());
+    if (dir == nullptr) return names;
+    fd.release();
     while (const struct dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
     ::closedir(dir);
     return names;
@@ -523,10 +523,12 @@ class PosixFolder final : public Folder {
     const std::string n(name);
     struct stat named;
     // A device is never opened, not even to look at it.
-    if (::fstatat(fd_, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+    if (::fstatat(fd_.get(), n.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode))
       return;
-    int fd = ::openat(fd_, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return;
+    ScopedFd fd(
+        ::openat(fd_.get(), n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return;
     struct stat opened;
     // The lock is held while the name is checked and removed, so a run that
     // has just created the file cannot take it meanwhile; it picks a new name.
@@ -534,42 +536,41 @@ class PosixFolder final : public Folder {
       return owners.empty() ||
              std::find(owners.begin(), owners.end(), opened.st_uid) != owners.end();
     };
-    if (::fstat(fd, &opened) == 0 && same_file(opened, named) && allowed() &&
-        try_lock(fd, F_RDLCK) && ::fstatat(fd_, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstat(fd.get(), &opened) == 0 && same_file(opened, named) && allowed() &&
+        try_lock(fd.get(), F_RDLCK) &&
+        ::fstatat(fd_.get(), n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         same_file(opened, named))
-      ::unlinkat(fd_, n.c_str(), 0);
-    ::close(fd);
+      ::unlinkat(fd_.get(), n.c_str(), 0);
   }
 
   void remove(std::string_view name) override {
     const std::string n(name);
-    ::unlinkat(fd_, n.c_str(), 0);
+    ::unlinkat(fd_.get(), n.c_str(), 0);
   }
 
   bool busy(std::string_view) override { return false; }
 
   void sync() override {
-    int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
+    ScopedFd fd(::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return;
+    (void)::fsync(fd.get());
   }
 
   bool still_at(std::string_view path) override {
     // The kernel spells an open folder's present path on its own link.
     char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_);
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_.get());
     char buffer[PATH_MAX];
     const ssize_t got = ::readlink(link, buffer, sizeof buffer);
     return got > 0 && static_cast<std::size_t>(got) == path.size() &&
            std::memcmp(buffer, path.data(), path.size()) == 0;
   }
 
-  std::intptr_t termination_handle() const override { return fd_; }
+  std::intptr_t termination_handle() const override { return fd_.get(); }
   std::string termination_name(std::string_view name) const override { return std::string(name); }
 
  private:
-  int fd_;
+  ScopedFd fd_;
 };
 
 // The lines of one of the account files (/etc/passwd, /etc/group), read
@@ -577,13 +578,15 @@ class PosixFolder final : public Folder {
 // line split at its colons.
 std::vector<std::vector<std::string>> account_file(const char* path) {
   std::vector<std::vector<std::string>> lines;
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return lines;
+  ScopedFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+  if (!fd) return lines;
   std::string text;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20);)
+  for (ssize_t got;
+       (got = ::read(fd.get(), buffer, sizeof buffer)) > 0 && text.size() < (1u << 20);)
     text.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
+  // Held no longer than the reading.
+  fd.reset();
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -631,9 +634,9 @@ class PosixFileSystem final : public FileSystem {
   std::size_t name_limit() const override { return NAME_MAX; }
 
   FileFailure open_root(std::string_view root, std::unique_ptr<Folder>& folder) override {
-    int fd = ::open(root.empty() ? "." : "/", kFolderOpen);
-    if (fd < 0) return failed(errno);
-    folder = std::make_unique<PosixFolder>(fd);
+    ScopedFd fd(::open(root.empty() ? "." : "/", kFolderOpen));
+    if (!fd) return failed(errno);
+    folder = std::make_unique<PosixFolder>(std::move(fd));
     return {};
   }
 
@@ -642,9 +645,12 @@ class PosixFileSystem final : public FileSystem {
     return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
   }
 
-  bool may_follow(const FileStatus& link, const FileStatus& target) const override {
-    return link.owner == 0 || link.owner == ::geteuid() || link.owner == target.owner;
+  // Owners are account numbers; root's is 0.
+  std::string owner_id(const FileStatus& status) const override {
+    return std::to_string(status.owner);
   }
+  std::string run_account_id() const override { return std::to_string(run_account()); }
+  std::vector<std::string> administrator_ids() const override { return {"0"}; }
   std::string owner_name(const FileStatus& status) const override {
     return named("/etc/passwd", status.owner);
   }

@@ -7,13 +7,7 @@
 // Files are handles from CreateFileW and are read and written as they are:
 // there is no text mode between the tool and its files. Names arrive as the
 // bytes of the configuration, which a DOS editor wrote in the OEM code page.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_preamble_win32.h"
 // windows.h first: the others need its types.
 #include <aclapi.h>
 #include <bcrypt.h>
@@ -29,6 +23,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/local_memory_win32.h"
 #include "platform/scoped_handle_win32.h"
 #include "platform/termination_win32.h"
 #include "platform/win32_text.h"
@@ -326,12 +321,6 @@ bool is_link(HANDLE handle, DWORD attributes) {
   return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
          is_link_tag(tag.ReparseTag);
 }
-
-struct LocalFreer {
-  void operator()(void* memory) const { ::LocalFree(memory); }
-};
-template <typename T>
-using LocalMemory = std::unique_ptr<T, LocalFreer>;
 
 std::string sid_text(PSID sid) {
   LPWSTR text = nullptr;
@@ -1014,14 +1003,16 @@ class Win32FileSystem final : public FileSystem {
     return to_oem(path);
   }
 
-  // SYSTEM, the Administrators, whose group owns what an elevated
-  // administrator makes, the run's own account, or the target's owner. A
-  // link whose owner cannot be read is not followed.
-  bool may_follow(const FileStatus& link, const FileStatus& target) const override {
+  // Owners are security identifiers, "" where the owner could not be read.
+  // The administrator is SYSTEM or the Administrators, whose group owns what
+  // an elevated administrator makes. The run's account is read once.
+  std::string owner_id(const FileStatus& status) const override { return status.owner_sid; }
+  std::string run_account_id() const override {
     static const std::string own = own_account();
-    const std::string& owner = link.owner_sid;
-    return !owner.empty() && (owner == "S-1-5-18" || owner == "S-1-5-32-544" || owner == own ||
-                              owner == target.owner_sid);
+    return own;
+  }
+  std::vector<std::string> administrator_ids() const override {
+    return {"S-1-5-18", "S-1-5-32-544"};
   }
 
   // Owners are security identifiers, which the configuration's rule does not

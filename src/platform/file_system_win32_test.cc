@@ -4,13 +4,7 @@
 // programs, the OEM code page, console events. The rules every system
 // shares are in files/replacing_rules_test.cc, files/replacing_file_test.cc
 // and files/readable_file_test.cc.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_preamble_win32.h"
 // windows.h first: the others need its types.
 #include <aclapi.h>
 #include <sddl.h>
@@ -27,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/link_rule.h"
 #include "files/locate.h"
 #include "files/readable_file.h"
 #include "files/replacing_file.h"
@@ -447,7 +442,7 @@ TEST(Win32FileSystem, LinksAreFollowedOnlyWhereTheirOwnerMayLead) {
     link.kind = FileKind::kLink;
     link.owner_sid = c.link_owner;
     target.owner_sid = c.target_owner;
-    EXPECT_EQ(system_file_system().may_follow(link, target), c.followed)
+    EXPECT_EQ(files::may_follow(system_file_system(), link, target), c.followed)
         << c.link_owner << " -> " << c.target_owner;
   }
   FileStatus status;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/process.h"
+#include "platform/scoped_fd_posix.h"
 #include "platform/termination_posix.h"
 
 namespace brivalto::platform {
@@ -29,10 +30,11 @@ void prepare_process(void (*before_ending)()) {
   // is filled in turn before anything else is opened.
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int null_fd = ::open("/dev/null", O_RDWR);
+    // A descriptor that came out as `fd` itself stays open as the stream.
+    const int null_fd = ::open("/dev/null", O_RDWR);
     if (null_fd >= 0 && null_fd != fd) {
-      ::dup2(null_fd, fd);
-      ::close(null_fd);
+      const ScopedFd opened(null_fd);
+      ::dup2(opened.get(), fd);
     }
   }
   ::signal(SIGPIPE, SIG_IGN);

@@ -1,14 +1,12 @@
 // The process on Windows: error boxes, standard handles, the console's
 // termination events, the wide command line.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_preamble_win32.h"
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
 
 #include <memory>
 
+#include "platform/local_memory_win32.h"
 #include "platform/process.h"
 #include "platform/termination_win32.h"
 #include "platform/win32_text.h"
@@ -18,10 +16,6 @@ namespace brivalto::platform {
 namespace {
 
 void (*ending_hook)() = nullptr;
-
-struct LocalFreer {
-  void operator()(LPWSTR* memory) const { ::LocalFree(memory); }
-};
 
 // Ctrl-C, Ctrl-Break or a closing console window end the process on a
 // thread of their own. The lock keeps them from seeing a temporary file
@@ -61,7 +55,7 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
   // The wide command line has every character the user typed; argv only
   // those of the ANSI code page, and in its bytes.
   int count = 0;
-  const std::unique_ptr<LPWSTR, LocalFreer> wide(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  const LocalMemory<LPWSTR> wide(::CommandLineToArgvW(::GetCommandLineW(), &count));
   if (!wide) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) arguments.push_back(to_oem(wide.get()[i]));

@@ -1,17 +1,10 @@
 // Standard streams on Windows. A console shows UTF-16 and is written with
 // the console functions; files and pipes get the bytes as they are.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <string>
 
 #include "platform/terminal.h"
+#include "platform/windows_preamble_win32.h"
 #include "platform/write_all_win32.h"
 
 namespace brivalto::platform {

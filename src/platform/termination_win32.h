@@ -4,10 +4,7 @@
 #ifndef BRIVALTO_PLATFORM_TERMINATION_WIN32_H_
 #define BRIVALTO_PLATFORM_TERMINATION_WIN32_H_
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_preamble_win32.h"
 
 namespace brivalto::platform {
 

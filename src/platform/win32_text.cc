@@ -1,14 +1,8 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include "platform/win32_text.h"
 
-#include <windows.h>
-
 #include <climits>
+
+#include "platform/windows_preamble_win32.h"
 
 namespace brivalto::platform {
 

@@ -3,16 +3,10 @@
 #ifndef BRIVALTO_PLATFORM_WRITE_ALL_WIN32_H_
 #define BRIVALTO_PLATFORM_WRITE_ALL_WIN32_H_
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <cstddef>
+
+#include "platform/windows_preamble_win32.h"
 
 namespace brivalto::platform {
 

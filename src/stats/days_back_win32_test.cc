@@ -1,11 +1,7 @@
 // The day count against Windows' calendar, which counts time in 100 ns
 // steps since 1 January 1601.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include "gtest/gtest.h"
+#include "platform/windows_preamble_win32.h"
 #include "stats/days_back.h"
 
 namespace brivalto::stats {
