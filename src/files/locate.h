@@ -47,13 +47,35 @@ struct WayStep {
 // Links are followed up to this many in all; more is taken for a loop.
 inline constexpr int kMaxLinks = 40;
 
+// What the walk makes of a path (POSIX spelling; on Windows '\' separates
+// too, and "C:\", "C:" and "\\server\share\" are roots):
+//
+//   path                    leads to
+//   /fd/outbound.his        "outbound.his" in the folder "/fd/", walked from "/"
+//   out.ans                 "out.ans" in the current folder
+//   /                       the root alone (name "")
+//   fd/./x, fd//x           "x" in "fd": "." and empty names are skipped
+//   link/../x               "x" in the folder above the one `link` leads to:
+//                           ".." goes back to the folder the walk came from,
+//                           held open; at a root it stays there
+//   dir/                    "dir", with names_folder set
+//   file/x, file/           kNotADirectory, naming "file"
+//   gone/x                  kNotFound, naming "gone"
+//   link, of root, the run's account or its target's owner
+//                           where it points, walked on from the link's folder
+//   link, of anyone else    kLinkRefused, naming the link, its target and
+//                           both owners
+//   a loop of links         kLinkLoop, after kMaxLinks links
+//   /dev/stdout, /dev/fd/1  the open stream itself, with kernel_link set
+//   x:/s.ans, on POSIX      "s.ans" in a folder named "x:"
+//
 // Walks `path` from its root or the current folder. Each folder on the way
 // is opened without following a link and checked on the open handle; a
 // link is followed only when the link rule (files/link_rule.h) allows it
 // (kLinkRefused names the link, its target and both owners). A failure
 // names the part of the path at fault: the first missing folder, the file
-// where a folder should be. A file with a second name in another owner's folder, or a link so
-// named, counts as that owner's. `way`, where given, gets every look the
+// where a folder should be. A file with a second name in another owner's
+// folder, or a link so named, counts as that owner's. `way`, where given, gets every look the
 // walk made, in order.
 FileFailure locate(FileSystem& fs, const std::string& path, Location& where,
                    std::vector<WayStep>* way = nullptr);

@@ -136,6 +136,8 @@ class ReadStream {
   virtual std::int64_t size() const = 0;
   // Which file this is.
   virtual FileIdentity identity() const = 0;
+  // Moves to `offset` bytes from the start; false where the file cannot
+  // be positioned.
   virtual bool seek(std::int64_t offset) = 0;
   // Up to `n` bytes, fewer only at the end; -1 on a read error, whose
   // reason goes to `failure`.
@@ -151,6 +153,7 @@ class WritableFile {
   virtual FileFailure write(std::string_view bytes) = 0;
   // The content, and what the file is to keep once it has its name, on disk.
   virtual FileFailure sync() = 0;
+  // Closes the file; a failure here means bytes may not have reached it.
   virtual FileFailure close() = 0;
 };
 
@@ -213,6 +216,8 @@ class Folder {
   // `owners` is not empty, it belongs to none of them.
   virtual void remove_unclaimed(std::string_view name,
                                 const std::vector<std::uint32_t>& owners) = 0;
+  // Removes `name`, this run's own temporary file; nothing is said when it
+  // cannot be removed.
   virtual void remove(std::string_view name) = 0;
   // Whether another program still holds `name` so that replacing it fails.
   virtual bool busy(std::string_view name) = 0;
@@ -221,8 +226,9 @@ class Folder {
   // Whether the folder is still where the full `path` names it, as far as
   // one cheap look can tell; false where the system cannot tell.
   virtual bool still_at(std::string_view path) = 0;
-  // What the termination handlers are given to remove `name` with
-  // remove_at_termination().
+  // What the termination handlers are given to remove a name of this
+  // folder with remove_at_termination(): the folder, and `name` as they
+  // hand it to the system.
   virtual std::intptr_t termination_handle() const = 0;
   virtual std::string termination_name(std::string_view name) const = 0;
 };
@@ -254,14 +260,18 @@ class FileSystem {
   // Where a run keeps the folders it opens; none outside a run.
   virtual HeldFolders* held_folders() { return nullptr; }
 
-  // Names. How long the root that begins `path` is ("/", "C:\", "C:"; 0 for
-  // a relative path); whether two names of one folder name the same file;
-  // the name a file created as `name` gets (Windows drops the blanks and
-  // dots that end it); the longest name a folder holds.
+  // Whether `c` separates the names of a path ('/'; on Windows '\' too).
   virtual bool is_separator(char c) const = 0;
+  // How long the root that begins `path` is ("/", "C:\", "C:"; 0 for a
+  // relative path).
   virtual std::size_t root_length(std::string_view path) const = 0;
+  // Whether two names of one folder name the same file (Windows ignores
+  // letter case).
   virtual bool same_name(std::string_view a, std::string_view b) const = 0;
+  // The name a file created as `name` gets (Windows drops the blanks and
+  // dots that end it).
   virtual std::string name_as_created(std::string_view name) const = 0;
+  // The longest name a folder holds, in bytes.
   virtual std::size_t name_limit() const = 0;
 
   // The folder a path begins at: `root` as root_length() found it, or the
@@ -271,25 +281,32 @@ class FileSystem {
   // looked for; "" when it cannot be told.
   virtual std::string current_folder_name() = 0;
 
-  // Owners, as the link rule (files/link_rule.h) compares them: who owns a
-  // file, "" where the system cannot tell; the account the run runs as; the
-  // owners that stand for the system's administrator. Who owns a file, in
-  // words for a sysop.
+  // Owners, as the link rule (files/link_rule.h) compares them. Who owns
+  // the file `status` describes; "" where the system cannot tell.
   virtual std::string owner_id(const FileStatus& status) const = 0;
+  // The account the run runs as.
   virtual std::string run_account_id() const = 0;
+  // The owners that stand for the system's administrator.
   virtual std::vector<std::string> administrator_ids() const = 0;
+  // Who owns the file, in words for a sysop.
   virtual std::string owner_name(const FileStatus& status) const = 0;
 
-  // The account the run runs as, where owners are numbers (POSIX); the name
-  // of a group, in words for a sysop; whether `group` is the run's
-  // account's own private group: named after it, with no other member and
-  // no other account's primary group.
+  // Whether owners and groups are numbers (POSIX), as the trust check
+  // (files/trust.h) compares them; where not, that check has nothing to
+  // judge.
   virtual bool has_numbered_owners() const = 0;
+  // The account the run runs as, by number.
   virtual std::uint32_t run_account() const = 0;
+  // The name of a group, in words for a sysop.
   virtual std::string group_name(std::uint32_t group) const = 0;
+  // Whether `group` is the run's account's own private group: named after
+  // it, with no other member and no other account's primary group.
   virtual bool is_private_group(std::uint32_t group) const = 0;
 
+  // `count` unpredictable bytes, for names no other program can guess;
+  // false when the system gives none.
   virtual bool random_bytes(unsigned char* bytes, std::size_t count) = 0;
+  // Waits, between the tries at a busy screen.
   virtual void pause_milliseconds(int milliseconds) = 0;
   // While held, the termination handlers (signals, console events) wait, so
   // they never see a temporary file half registered.
