@@ -10,7 +10,7 @@ build=${1:?build directory}
 seconds=${2:-30}
 status=0
 
-for target in config statistics run; do
+for target in config statistics run reparse; do
   work="$build/fuzz-work/$target"
   artifacts="$build/fuzz-artifacts/$target/"
   mkdir -p "$work" "$artifacts"

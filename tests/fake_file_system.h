@@ -70,6 +70,10 @@ class FakeFileSystem final : public platform::FileSystem {
   // The next random names, as the byte each of their 12 bytes is.
   void next_random(std::vector<unsigned char> bytes);
 
+  // The spelling of paths the walk is given; POSIX's unless set. Whatever
+  // the root, the walk starts at "/", and names are compared as bytes.
+  void set_syntax(const platform::PathSyntax& syntax) { syntax_ = &syntax; }
+
   // Looking.
   bool exists(const std::string& path) const;
   // A symbolic link's target as made, or "" for anything else.
@@ -121,13 +125,8 @@ class FakeFileSystem final : public platform::FileSystem {
   FileKind kind(const std::string& path) const;
 
   // platform::FileSystem
-  bool is_separator(char c) const override { return c == '/'; }
-  std::size_t root_length(std::string_view path) const override {
-    return !path.empty() && path[0] == '/' ? 1 : 0;
-  }
+  const platform::PathSyntax& syntax() const override { return *syntax_; }
   bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
-  std::string name_as_created(std::string_view name) const override { return std::string(name); }
-  std::size_t name_limit() const override { return 255; }
   platform::FileFailure open_root(std::string_view root,
                                   std::unique_ptr<platform::Folder>& folder) override;
   std::string current_folder_name() override { return "/"; }
@@ -192,6 +191,7 @@ class FakeFileSystem final : public platform::FileSystem {
   // Hashed: a sorted map's lookups compare whole paths several times over,
   // and under the fuzzer every comparison is traced.
   std::unordered_map<std::string, Node> nodes_;
+  const platform::PathSyntax* syntax_ = &platform::posix_path_syntax();
   static constexpr std::size_t kSteps = static_cast<std::size_t>(Step::kStatus) + 1;
   std::map<int, Failure> faults_[kSteps];
   int calls_[kSteps] = {};

@@ -336,6 +336,54 @@ TEST_F(LocateLinks, ASecondNameInAnotherOwnersFolderCountsAsTheirs) {
 // Within a run each folder is opened once: a later path under a held
 // folder is walked from there, as long as the folder is still where its
 // path says; one moved since is looked for anew, as a first walk would.
+// The walk of Windows paths, on every host: the fake file system spelling
+// its paths as Windows does, each root leading to its "/".
+class LocateWindowsPaths : public LocateLinks {
+ protected:
+  LocateWindowsPaths() { fs.set_syntax(platform::windows_path_syntax()); }
+};
+
+TEST_F(LocateWindowsPaths, WalksFromDrivesAndSharesAsThePathSpellsThem) {
+  struct Case {
+    std::string path;
+    Failure why;
+    std::string part;  // the part at fault, or the folder the path ends in
+  };
+  const std::vector<Case> cases = {
+      {"C:\\box\\real\\out.ans", Failure::kNone, "C:\\box\\real"},
+      {"c:/box\\real/out.ans", Failure::kNone, "c:/box\\real"},
+      {"C:box\\real\\out.ans", Failure::kNone, "C:box\\real"},
+      {"\\box\\.\\real\\new.ans", Failure::kNone, "\\box\\real"},
+      {"\\\\server\\share\\box\\real\\out.ans", Failure::kNone, "\\\\server\\share\\box\\real"},
+      {"\\\\?\\C:\\box\\out.ans", Failure::kNone, "\\\\?\\C:\\box"},
+      {"C:\\fehlt\\tiefer\\out.ans", Failure::kNotFound, "C:\\fehlt"},
+      {"C:fehlt\\out.ans", Failure::kNotFound, "C:fehlt"},
+      {"C:\\box\\real\\out.ans\\x", Failure::kNotADirectory, "C:\\box\\real\\out.ans"},
+  };
+  for (const Case& c : cases) {
+    Location where;
+    FileFailure failure = locate(fs, c.path, where);
+    EXPECT_EQ(failure.why, c.why) << c.path;
+    if (failure.failed())
+      EXPECT_EQ(failure.part, c.part) << c.path;
+    else
+      EXPECT_EQ(where.folder_path, c.part) << c.path;
+  }
+}
+
+TEST_F(LocateWindowsPaths, FollowsLinksWithBackslashes) {
+  fs.add_directory("/box/real/deep");
+  link("/box/rel", "real\\deep\\..\\out.ans", 1000);
+  link("/box/abs", "C:\\box\\real\\out.ans", 1000);
+  Location where;
+  ASSERT_FALSE(locate(fs, "C:\\box\\rel", where).failed());
+  EXPECT_EQ(where.path, "C:\\box\\real\\out.ans");
+  EXPECT_EQ(where.status.kind, FileKind::kRegular);
+  ASSERT_FALSE(locate(fs, "\\box\\abs", where).failed());
+  EXPECT_EQ(where.path, "C:\\box\\real\\out.ans");
+  EXPECT_EQ(where.status.kind, FileKind::kRegular);
+}
+
 TEST(HeldFolders, ALaterPathStartsInTheHeldFolderUnlessItWasMoved) {
   FakeFileSystem disk;
   for (const char* folder : {"/a", "/a/b", "/a/b/c", "/a/d"}) disk.add_directory(folder);

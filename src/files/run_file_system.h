@@ -20,17 +20,10 @@ class RunFileSystem final : public platform::FileSystem {
 
   platform::HeldFolders* held_folders() override { return &held_; }
 
-  bool is_separator(char c) const override { return system_.is_separator(c); }
-  std::size_t root_length(std::string_view path) const override {
-    return system_.root_length(path);
-  }
+  const platform::PathSyntax& syntax() const override { return system_.syntax(); }
   bool same_name(std::string_view a, std::string_view b) const override {
     return system_.same_name(a, b);
   }
-  std::string name_as_created(std::string_view name) const override {
-    return system_.name_as_created(name);
-  }
-  std::size_t name_limit() const override { return system_.name_limit(); }
   platform::FileFailure open_root(std::string_view root,
                                   std::unique_ptr<platform::Folder>& folder) override {
     return system_.open_root(root, folder);

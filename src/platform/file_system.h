@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/path_syntax.h"
+
 namespace brivalto::platform {
 
 // Why a file could not be opened, read or written, in terms a sysop can act
@@ -260,19 +262,17 @@ class FileSystem {
   // Where a run keeps the folders it opens; none outside a run.
   virtual HeldFolders* held_folders() { return nullptr; }
 
-  // Whether `c` separates the names of a path ('/'; on Windows '\' too).
-  virtual bool is_separator(char c) const = 0;
-  // How long the root that begins `path` is ("/", "C:\", "C:"; 0 for a
-  // relative path).
-  virtual std::size_t root_length(std::string_view path) const = 0;
+  // How the system spells paths and names (platform/path_syntax.h).
+  virtual const PathSyntax& syntax() const = 0;
+  bool is_separator(char c) const { return syntax().is_separator(c); }
+  std::size_t root_length(std::string_view path) const { return syntax().root_length(path); }
+  std::string name_as_created(std::string_view name) const {
+    return syntax().name_as_created(name);
+  }
+  std::size_t name_limit() const { return syntax().name_limit; }
   // Whether two names of one folder name the same file (Windows ignores
-  // letter case).
+  // letter case, as the system folds it).
   virtual bool same_name(std::string_view a, std::string_view b) const = 0;
-  // The name a file created as `name` gets (Windows drops the blanks and
-  // dots that end it).
-  virtual std::string name_as_created(std::string_view name) const = 0;
-  // The longest name a folder holds, in bytes.
-  virtual std::size_t name_limit() const = 0;
 
   // The folder a path begins at: `root` as root_length() found it, or the
   // current folder for "".

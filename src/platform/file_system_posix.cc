@@ -625,13 +625,8 @@ std::string named(const char* path, std::uint32_t number) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  bool is_separator(char c) const override { return c == '/'; }
-  std::size_t root_length(std::string_view path) const override {
-    return !path.empty() && path[0] == '/' ? 1 : 0;
-  }
+  const PathSyntax& syntax() const override { return posix_path_syntax(); }
   bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
-  std::string name_as_created(std::string_view name) const override { return std::string(name); }
-  std::size_t name_limit() const override { return NAME_MAX; }
 
   FileFailure open_root(std::string_view root, std::unique_ptr<Folder>& folder) override {
     ScopedFd fd(::open(root.empty() ? "." : "/", kFolderOpen));

@@ -24,6 +24,8 @@
 
 #include "platform/file_system.h"
 #include "platform/local_memory_win32.h"
+#include "platform/path_syntax.h"
+#include "platform/reparse_point.h"
 #include "platform/scoped_handle_win32.h"
 #include "platform/termination_win32.h"
 #include "platform/win32_text.h"
@@ -60,9 +62,6 @@ constexpr DWORD kStallMilliseconds = 5000;
 // table's names are shorter in bytes.
 constexpr std::size_t kTerminationNameMax = 4096;
 constexpr DWORD kReparseBufferSize = 16 * 1024;
-// The SYMLINK_FLAG_RELATIVE of the reparse data: the target is relative to
-// the link's folder.
-constexpr ULONG kSymlinkRelative = 1;
 
 Failure failure_of(DWORD error) {
   switch (error) {
@@ -149,80 +148,9 @@ std::string to_utf8(std::wstring_view text) {
   return bytes;
 }
 
-// Names and paths.
+// Names and paths: the rules are in platform/path_syntax.h.
 
-template <typename Char>
-bool is_separator_of(Char c) {
-  return c == Char('\\') || c == Char('/');
-}
-
-template <typename Char>
-std::size_t separator_from(std::basic_string_view<Char> path, std::size_t from) {
-  for (std::size_t at = from; at < path.size(); ++at)
-    if (is_separator_of(path[at])) return at;
-  return std::basic_string_view<Char>::npos;
-}
-
-// Whether `word` is `ascii`, without case.
-template <typename Char>
-bool is_word(std::basic_string_view<Char> word, std::string_view ascii) {
-  if (word.size() != ascii.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    Char c = word[i];
-    if (c >= Char('A') && c <= Char('Z')) c = static_cast<Char>(c - Char('A') + Char('a'));
-    if (c != static_cast<Char>(ascii[i])) return false;
-  }
-  return true;
-}
-
-template <typename Char>
-bool is_drive(std::basic_string_view<Char> p) {
-  return p.size() >= 2 && p[1] == Char(':') &&
-         ((p[0] >= Char('A') && p[0] <= Char('Z')) || (p[0] >= Char('a') && p[0] <= Char('z')));
-}
-
-// "\\.\" (devices) and "\\?\" (paths as spelled).
-template <typename Char>
-bool has_device_prefix(std::basic_string_view<Char> p) {
-  return p.size() >= 4 && is_separator_of(p[0]) && is_separator_of(p[1]) &&
-         (p[2] == Char('.') || p[2] == Char('?')) && is_separator_of(p[3]);
-}
-
-// "\\server\share\" from `at`, where the server's name begins.
-template <typename Char>
-std::size_t share_end(std::basic_string_view<Char> p, std::size_t at) {
-  const std::size_t server = separator_from(p, at);
-  if (server == std::basic_string_view<Char>::npos) return p.size();
-  const std::size_t share = separator_from(p, server + 1);
-  return share == std::basic_string_view<Char>::npos ? p.size() : share + 1;
-}
-
-// How far the folder a path begins at goes: "C:\", "C:" (the drive's
-// current folder), "\" (the current drive's root), "\\server\share\".
-// After "\\.\" or "\\?\": a drive, "UNC\server\share\", a volume's name;
-// the pipes' folder with all of the path but the last name (a pipe's name
-// may hold backslashes); or the prefix alone before a device's name
-// ("\\.\NUL").
-template <typename Char>
-std::size_t root_length_of(std::basic_string_view<Char> p) {
-  using View = std::basic_string_view<Char>;
-  if (p.size() >= 2 && is_separator_of(p[0]) && is_separator_of(p[1])) {
-    if (!has_device_prefix(p)) return share_end(p, 2);
-    const std::size_t end = separator_from(p, 4);
-    const View first = p.substr(4, end == View::npos ? View::npos : end - 4);
-    if (is_word(first, "unc")) return end == View::npos ? p.size() : share_end(p, end + 1);
-    if (is_word(first, "pipe")) {
-      std::size_t last = p.size();
-      while (last > 4 && !is_separator_of(p[last - 1])) --last;
-      return last;
-    }
-    if (end == View::npos) return is_drive(first) && first.size() == 2 ? p.size() : 4;
-    return end + 1;
-  }
-  if (!p.empty() && is_separator_of(p[0])) return 1;
-  if (is_drive(p)) return p.size() >= 3 && is_separator_of(p[2]) ? 3 : 2;
-  return 0;
-}
+using namespace windows_paths;
 
 // The folder of devices, or of pipes, that a "\\.\" root names; it has no
 // handle.
@@ -234,30 +162,6 @@ bool is_device_folder(std::wstring_view root) {
 }
 
 bool is_pipe_folder(std::wstring_view root) { return root.size() > 4 && is_device_folder(root); }
-
-// The name Windows stores for `name`: the blanks and dots that end it
-// dropped, as every Win32 call drops them, so that the temporary file, the
-// leftovers and the screen all go by the same name.
-std::string stored_name(std::string_view name) {
-  if (name == "." || name == "..") return std::string(name);
-  std::size_t end = name.size();
-  while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.')) --end;
-  return std::string(name.substr(0, end));
-}
-
-// Whether a name is one Windows' names cannot take: characters it refuses,
-// "NAME:STREAM" (a stream of a file rather than a file; its temporary name
-// would make a new file ".NAME"), and a name of blanks and dots alone,
-// which Windows takes for the folder itself. Checked here rather than left
-// to the system, which under wine takes some of them.
-bool is_invalid_name(std::string_view name) {
-  if (name != "." && name != ".." && stored_name(name).empty()) return true;
-  for (char c : name) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos) return true;
-  }
-  return false;
-}
 
 std::wstring join(const std::wstring& folder, std::wstring_view name) {
   std::wstring path = folder;
@@ -306,10 +210,6 @@ std::wstring without_verbatim(std::wstring path) {
 FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-}
-
-bool is_link_tag(DWORD tag) {
-  return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
 }
 
 // Whether the open file is a symbolic link or junction itself, which only
@@ -416,57 +316,6 @@ FileFailure replace_failure(DWORD error, const std::wstring& target) {
       held_by_another(target))
     return {Failure::kInUse, {}};
   return failed(error);
-}
-
-// Where the reparse data of a symbolic link or junction leads, in the form
-// the walk goes on from: relative as written, or a path from a root; "" for
-// a form it cannot walk.
-std::wstring reparse_target(const unsigned char* data, std::size_t size) {
-  DWORD tag = 0;
-  USHORT length = 0;
-  if (size < 16) return {};
-  std::memcpy(&tag, data, sizeof tag);
-  std::memcpy(&length, data + 4, sizeof length);
-  if (!is_link_tag(tag)) return {};
-  const std::size_t end = std::min<std::size_t>(size, 8 + std::size_t{length});
-  USHORT names[4];  // substitute name's offset and length, print name's
-  std::memcpy(names, data + 8, sizeof names);
-  std::size_t buffer = 16;
-  ULONG flags = 0;
-  if (tag == IO_REPARSE_TAG_SYMLINK) {
-    if (end < 20) return {};
-    std::memcpy(&flags, data + 16, sizeof flags);
-    buffer = 20;
-  }
-  auto name_at = [&](USHORT offset, USHORT bytes) {
-    std::wstring name;
-    if (buffer + offset + bytes > end) return name;
-    name.resize(bytes / sizeof(wchar_t));
-    std::memcpy(name.data(), data + buffer + offset, name.size() * sizeof(wchar_t));
-    return name;
-  };
-  std::wstring target = name_at(names[0], names[1]);
-  if (target.empty()) target = name_at(names[2], names[3]);
-  if (target.empty() || (tag == IO_REPARSE_TAG_SYMLINK && (flags & kSymlinkRelative)))
-    return target;
-  // An absolute target in the system's own form: "\??\C:\x",
-  // "\??\UNC\server\share\x", "\??\Volume{...}\x".
-  if (target.compare(0, 4, L"\\??\\") != 0)
-    return is_drive(std::wstring_view(target)) ? target : L"";
-  const std::wstring_view rest = std::wstring_view(target).substr(4);
-  if (rest.size() >= 4 && is_word(rest.substr(0, 3), "unc") && is_separator_of(rest[3]))
-    target = L"\\\\" + std::wstring(rest.substr(4));
-  else if (is_drive(rest))
-    target = std::wstring(rest);
-  else
-    target = L"\\\\?\\" + std::wstring(rest);
-  // A junction names a folder; the backslash some tools end it with is no
-  // part of the name.
-  if (tag == IO_REPARSE_TAG_MOUNT_POINT)
-    while (target.size() > root_length_of(std::wstring_view(target)) &&
-           is_separator_of(target.back()))
-      target.pop_back();
-  return target;
 }
 
 // A folder held open, and the folder it was entered from, held as long as
@@ -775,10 +624,13 @@ class Win32Folder final : public Folder {
       std::string data(kReparseBufferSize, '\0');
       DWORD got = 0;
       if (::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
-                            kReparseBufferSize, &got, nullptr))
-        led_to = reparse_target(reinterpret_cast<const unsigned char*>(data.data()), got);
-      else if (::GetLastError() == ERROR_NOT_A_REPARSE_POINT)
+                            kReparseBufferSize, &got, nullptr)) {
+        const std::u16string units =
+            reparse_target(reinterpret_cast<const unsigned char*>(data.data()), got);
+        led_to.assign(units.begin(), units.end());
+      } else if (::GetLastError() == ERROR_NOT_A_REPARSE_POINT) {
         return {Failure::kChanged, {}};
+      }
     }
     if (led_to.empty()) {
       // Where the system takes it, for a link whose data cannot be read or
@@ -967,13 +819,10 @@ bool same_wide_name(std::wstring_view a, std::wstring_view b) {
 
 class Win32FileSystem final : public FileSystem {
  public:
-  bool is_separator(char c) const override { return is_separator_of(c); }
-  std::size_t root_length(std::string_view path) const override { return root_length_of(path); }
+  const PathSyntax& syntax() const override { return windows_path_syntax(); }
   bool same_name(std::string_view a, std::string_view b) const override {
     return same_wide_name(wide_path(a), wide_path(b));
   }
-  std::string name_as_created(std::string_view name) const override { return stored_name(name); }
-  std::size_t name_limit() const override { return 255; }
 
   FileFailure open_root(std::string_view root, std::unique_ptr<Folder>& folder) override {
     const std::wstring spelled = root.empty() ? std::wstring(L".") : wide_path(root);
