@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t root = platform::windows_paths::root_length_of(view);
     fuzz::check(root > 0, "an absolute target has a root");
     fuzz::check(view.substr(0, 4) != u"\\??\\", "no system prefix is left");
-    if (tag == platform::kMountPointTag)
+    // From the system's "\??\" form, a junction's target ends in a name; a
+    // drive path the data spells as it is stays as spelled.
+    if (tag == platform::kMountPointTag && platform::windows_paths::is_separator_of(target[0]))
       fuzz::check(target.size() == root || !platform::windows_paths::is_separator_of(target.back()),
                   "a junction's target ends in a name");
   }

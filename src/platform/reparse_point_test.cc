@@ -71,6 +71,9 @@ TEST(ReparsePoint, TargetsInTheFormTheWalkGoesOnFrom) {
       {"junction to a drive's root", reparse_data(kMountPointTag, u"\\??\\C:\\", u""), u"C:\\"},
       {"junction to a share", reparse_data(kMountPointTag, u"\\??\\UNC\\s\\h\\", u""),
        u"\\\\s\\h\\"},
+      // Spelled without the system's prefix, a junction's target is kept as it is.
+      {"junction spelled as a drive path", reparse_data(kMountPointTag, u"C:\\box\\", u""),
+       u"C:\\box\\"},
       {"symbolic link keeps its separator", reparse_data(kSymlinkTag, u"\\??\\C:\\box\\", u""),
        u"C:\\box\\"},
       {"other reparse point", reparse_data(0x80000013, u"\\??\\C:\\x", u""), u""},
