@@ -2,6 +2,7 @@
 // hands it over, on every host.
 #include "platform/reparse_point.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ TEST(ReparsePoint, TargetsInTheFormTheWalkGoesOnFrom) {
       {"drive", reparse_data(kSymlinkTag, u"\\??\\C:\\box", u"C:\\box"), u"C:\\box"},
       {"share", reparse_data(kSymlinkTag, u"\\??\\UNC\\server\\share\\x", u""),
        u"\\\\server\\share\\x"},
+      {"UNC with nothing after it", reparse_data(kSymlinkTag, u"\\??\\UNC\\", u""), u"\\\\"},
       {"share, lower case", reparse_data(kSymlinkTag, u"\\??\\unc/s\\h", u""), u"\\\\s\\h"},
       {"UNC alone", reparse_data(kSymlinkTag, u"\\??\\UNC", u""), u"\\\\?\\UNC"},
       {"volume", reparse_data(kSymlinkTag, u"\\??\\Volume{1}\\x", u""), u"\\\\?\\Volume{1}\\x"},
@@ -90,9 +92,12 @@ TEST(ReparsePoint, NamesAreReadLittleEndian) {
 TEST(ReparsePoint, ShortOrInconsistentDataHasNoTarget) {
   const Bytes link = reparse_data(kSymlinkTag, u"..\\x", u"", 1);
   ASSERT_EQ(target_of(link), u"..\\x");
-  // Cut anywhere, the data leads nowhere.
-  for (std::size_t size = 0; size < link.size(); ++size)
-    EXPECT_EQ(reparse_target(link.data(), size), u"") << size;
+  // Cut anywhere, the data leads nowhere; each cut in a buffer of its own
+  // size, so that a sanitizer sees a read past it.
+  for (std::size_t size = 0; size < link.size(); ++size) {
+    const Bytes cut(link.begin(), link.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_EQ(target_of(cut), u"") << size;
+  }
   // A junction's header is four bytes shorter.
   const Bytes junction = reparse_data(kMountPointTag, u"\\??\\C:\\x", u"");
   EXPECT_EQ(reparse_target(junction.data(), 16), u"");
@@ -110,6 +115,12 @@ TEST(ReparsePoint, ShortOrInconsistentDataHasNoTarget) {
   Bytes far = link;
   far[8] = 0x40;
   EXPECT_EQ(target_of(far), u"");
+  // A substitute name that cannot be read: the print name is, at its own
+  // offset and length.
+  Bytes print_only = reparse_data(kSymlinkTag, u"..\\x", u"..\\pq", 1);
+  print_only[8] = 0x40;
+  print_only[10] = 6;
+  EXPECT_EQ(target_of(print_only), u"..\\pq");
   // An odd byte count reads the whole units it holds.
   Bytes odd = link;
   odd[10] = 5;
