@@ -142,7 +142,7 @@ bool replace(const std::string& path, const std::string& content,
   for (const std::string& other : protected_paths)
     kept.push_back(
         files::protect(platform::system_file_system(), other, platform::Failure::kProtected));
-  files::ReplacingFile file;
+  files::ReplacingFile file(platform::system_file_system());
   if (!file.open(path, kept)) return false;
   file.write(content);
   return file.commit();

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> pieces_of(const std::string& bytes, std::int64_t size = -2) {
   testing::TempDir dir;
   testing::write_file(dir / "f", bytes);
-  files::ReadableFile file;
+  files::ReadableFile file(platform::system_file_system());
   EXPECT_TRUE(file.open(dir / "f", files::ReadableFile::Accept::kAnyButDirectory));
   DosTextReader reader(file, size == -2 ? file.size() : size);
   std::vector<std::string> pieces;

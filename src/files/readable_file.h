@@ -19,7 +19,7 @@ class ReadableFile {
  public:
   using Accept = platform::ReadAccept;
 
-  explicit ReadableFile(platform::FileSystem& fs = platform::system_file_system()) : fs_(fs) {}
+  explicit ReadableFile(platform::FileSystem& fs) : fs_(fs) {}
 
   // Who may have put the file there for the run to read.
   enum class Trust {

@@ -50,8 +50,7 @@ class ReplacingFile {
  public:
   // `listing`, where given, is the run's last listing of a folder, used
   // and kept up to date by open().
-  explicit ReplacingFile(platform::FileSystem& fs = platform::system_file_system(),
-                         FolderListing* listing = nullptr);
+  explicit ReplacingFile(platform::FileSystem& fs, FolderListing* listing = nullptr);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;

@@ -115,7 +115,7 @@ TEST(ReplacingFile, EverySpellingOfAScreenIsMadeAndReplacedAgain) {
   std::set<std::string> made;
   for (const Case& c : cases) {
     for (const char* content : {"eins", "zwei", "drei"}) {
-      ReplacingFile file;
+      ReplacingFile file(platform::system_file_system());
       ASSERT_TRUE(file.open(c.spelling, {}))
           << c.spelling << ": " << static_cast<int>(file.failure().why);
       file.write(content);
@@ -159,7 +159,7 @@ TEST(ReplacingFile, NamesAreTakenAsTheSystemTakesThem) {
         brivalto::testing::temporary_name(expected, "0123456789abcdef01234567");
     if (!expected.empty()) write_file(dir / leftover, "halb");
     for (const char* content : {"eins", "zwei"}) {
-      ReplacingFile file;
+      ReplacingFile file(platform::system_file_system());
       bool opened = file.open(dir / c.name, {});
       EXPECT_EQ(opened, !expected.empty()) << c.name;
       if (!opened) {
@@ -229,7 +229,7 @@ TEST(ReplacingFile, RefusedPathsOfTheDiskWriteNothing) {
 #endif
   const std::set<std::string> before = files_under(dir.path());
   for (const Case& c : cases) {
-    ReplacingFile file;
+    ReplacingFile file(platform::system_file_system());
     std::vector<ProtectedFile> kept;
     for (const std::string& path : mailer)
       kept.push_back(protect(platform::system_file_system(), path, Failure::kProtected));
@@ -251,7 +251,7 @@ TEST(ReplacingFile, ReadOnlyScreenIsNotReplaced) {
   make_read_only(dir / "s.ans");
   const std::string screen = dir / "s.ans";
   EXPECT_TRUE(as_ordinary_user([&] {
-    ReplacingFile file;
+    ReplacingFile file(platform::system_file_system());
     return !file.open(screen, {}) && file.failure().why == Failure::kAccessDenied;
   })) << "a read-only screen was opened for replacing";
   EXPECT_EQ(read_file(screen), "alt");
@@ -274,7 +274,7 @@ TEST(ReplacingFile, DevicesAreWrittenDirectly) {
     if (exists("/dev/full")) cases.push_back({"/dev/full", false});
   }
   for (const Case& c : cases) {
-    ReplacingFile file;
+    ReplacingFile file(platform::system_file_system());
     ASSERT_TRUE(file.open(c.path, {})) << c.path;
     file.write("weg");
     EXPECT_EQ(file.commit(), c.written) << c.path;
@@ -341,12 +341,12 @@ class PipeWithReader {
 // an open waiting for a reader cannot hold up the tests.
 Failure open_without_reader(const std::string& pipe) {
 #ifdef _WIN32
-  ReplacingFile file;
+  ReplacingFile file(platform::system_file_system());
   return file.open(pipe, {}) ? Failure::kNone : file.failure().why;
 #else
   const int status = brivalto::testing::run_in_child(
       [&] {
-        ReplacingFile file;
+        ReplacingFile file(platform::system_file_system());
         return file.open(pipe, {}) ? 100 : static_cast<int>(file.failure().why);
       },
       30);
@@ -388,7 +388,7 @@ TEST(ReplacingFile, LeftoversOfKilledRunsGoAndOthersStay) {
   TempDir dir;
   const std::string screen = dir / "s.ans";
   write_file(screen, "alt");
-  ReplacingFile live;
+  ReplacingFile live(platform::system_file_system());
   ASSERT_TRUE(live.open(screen, {}));
   live.write("live");
   const std::vector<std::string> of_live = list_dir(dir.path());

@@ -96,7 +96,7 @@ TEST(PosixFileSystem, AFifoIsReadToItsWritersEndAcrossPieces) {
   const int writer = ::open(fifo.c_str(), O_RDWR);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::write(writer, "erst", 4), 4);
-  files::ReadableFile file;
+  files::ReadableFile file(platform::system_file_system());
   ASSERT_TRUE(file.open(fifo, ReadAccept::kAnyButDirectory));
   std::thread later([&] {
     for (const char* piece : {"dann", "ende"}) {

@@ -336,7 +336,7 @@ TEST(Win32FileSystem, AnUnclassedFailureCarriesTheSystemsWords) {
   // A pipe whose reader has gone: the system's words, without the line end
   // and full stop they come with.
   const std::string name = "\\\\.\\pipe\\brivalto-gone-" + std::to_string(::GetCurrentProcessId());
-  ReplacingFile file;
+  ReplacingFile file(platform::system_file_system());
   ScopedHandle server = served_pipe(name, file);
   ASSERT_TRUE(server.valid());
   server.reset();
@@ -534,7 +534,7 @@ TEST(Win32FileSystem, AnotherAccountsLinkLeadsOnlyToItsOwnFiles) {
       !give_owner(dir / "real/theirs.ans", other))
     GTEST_SKIP() << "a file cannot be given another owner here (Windows needs the restore "
                     "privilege; wine keeps every file the run's own)";
-  ReplacingFile planted;
+  ReplacingFile planted(platform::system_file_system());
   EXPECT_FALSE(planted.open(dir / "planted.ans", {}));
   EXPECT_EQ(planted.failure().why, Failure::kLinkRefused);
   EXPECT_EQ(planted.failure().target, "real\\screen.ans");
@@ -549,12 +549,12 @@ TEST(Win32FileSystem, APipeNobodyReadsFailsAndOneWhoseReaderStopsEndsTheWrite) {
   const std::string name =
       "\\\\.\\pipe\\brivalto-stalled-" + std::to_string(::GetCurrentProcessId());
   {
-    ReplacingFile file;
+    ReplacingFile file(platform::system_file_system());
     EXPECT_FALSE(file.open(name, {}));
     EXPECT_EQ(file.failure().why, Failure::kFifoWithoutReader);
   }
   // A reader that connects and then takes nothing: the pipe's buffer fills.
-  ReplacingFile file;
+  ReplacingFile file(platform::system_file_system());
   ScopedHandle server = served_pipe(name, file);
   ASSERT_TRUE(server.valid());
   file.write(std::string(1 << 20, 'x'));
@@ -565,7 +565,7 @@ TEST(Win32FileSystem, APipeNobodyReadsFailsAndOneWhoseReaderStopsEndsTheWrite) {
 TEST(ReplacingFileWin32, TemporaryIsHiddenExclusiveAndBesideTheScreen) {
   TempDir dir;
   write_file(dir / "s.ans", "alt");
-  ReplacingFile file;
+  ReplacingFile file(platform::system_file_system());
   ASSERT_TRUE(file.open(dir / "s.ans", {}));
   std::vector<std::string> names = list_dir(dir.path());
   ASSERT_EQ(names.size(), 2u);
@@ -645,7 +645,7 @@ TEST(ReplacingFileWin32, ScreenHeldOpenByAnotherProgram) {
     write_file(screen, "alt");
     {
       testing::InDirectory in(dir.path());
-      ReplacingFile file;
+      ReplacingFile file(platform::system_file_system());
       ASSERT_TRUE(file.open("screens/s.ans", {})) << c.what;
       file.write("neu");
       Holder holder(screen, c.share);
@@ -669,7 +669,7 @@ TEST(ReplacingFileWin32, ScreenRemovedOrMadeWhileWriting) {
     TempDir dir;
     const std::string screen = dir / "s.ans";
     if (existed) write_file(screen, "alt");
-    ReplacingFile file;
+    ReplacingFile file(platform::system_file_system());
     ASSERT_TRUE(file.open(screen, {})) << existed;
     file.write("neu");
     if (existed)
@@ -702,7 +702,7 @@ TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
   ASSERT_EQ(temporaries.size(), 1u) << "the writing process made no temporary file";
   const std::string of_other_process = temporaries[0];
 
-  ReplacingFile live;
+  ReplacingFile live(platform::system_file_system());
   ASSERT_TRUE(live.open(screen, {}));
   temporaries = temporaries_of_s_ans(dir.path());
   ASSERT_EQ(temporaries.size(), 2u);
@@ -714,7 +714,7 @@ TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
   write_file(dir / leftover, "halb geschrieben");
   ASSERT_TRUE(::SetFileAttributesW(wide(dir / leftover).c_str(), FILE_ATTRIBUTE_HIDDEN));
   {
-    ReplacingFile later;
+    ReplacingFile later(platform::system_file_system());
     ASSERT_TRUE(later.open(screen, {}));
     std::vector<std::string> names = list_dir(dir.path());
     EXPECT_EQ(std::count(names.begin(), names.end(), leftover), 0) << "the leftover was left";
@@ -747,7 +747,7 @@ TEST(ReplacingFileWin32, RunWaitingForABusyScreenKeepsItsTemporaryFile) {
   TempDir dir;
   const std::string screen = dir / "s.ans";
   write_file(screen, "alt");
-  ReplacingFile waiting;
+  ReplacingFile waiting(platform::system_file_system());
   ASSERT_TRUE(waiting.open(screen, {}));
   waiting.write("neu");
   Holder holder(screen, FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -755,7 +755,7 @@ TEST(ReplacingFileWin32, RunWaitingForABusyScreenKeepsItsTemporaryFile) {
   std::thread clearing([&] {
     // Well after the first try to replace, well before the screen is free.
     std::this_thread::sleep_for(milliseconds(250));
-    ReplacingFile other;
+    ReplacingFile other(platform::system_file_system());
     EXPECT_TRUE(other.open(screen, {}));
   });
   EXPECT_TRUE(waiting.commit());
@@ -771,7 +771,7 @@ TEST(ReadableFileWin32, HistoryFileIsReadWhileTheMailerWritesIt) {
   ScopedHandle mailer(::CreateFileW(wide(dir / "h.his").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(mailer.valid());
-  ReadableFile file;
+  ReadableFile file(platform::system_file_system());
   EXPECT_TRUE(file.open(dir / "h.his", ReadableFile::Accept::kRegularOnly));
   char buffer[16];
   EXPECT_EQ(file.read(buffer, sizeof buffer), 10);
@@ -789,7 +789,7 @@ TEST(ReadableFileWin32, PathsAreTakenInTheOemCodePage) {
                                  nullptr, CREATE_NEW, 0, nullptr));
     ASSERT_TRUE(h.valid());
   }
-  ReadableFile file;
+  ReadableFile file(platform::system_file_system());
   EXPECT_TRUE(file.open(dir.path() + "\\\x9a"
                                      "bersicht.his",
                         ReadableFile::Accept::kRegularOnly));
