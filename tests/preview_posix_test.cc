@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -43,19 +42,6 @@ Snapshot snapshot(const std::string& root) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
     add(entry.path().string());
   return seen;
-}
-
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path == nullptr ? "" : path;
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string directory(rest.substr(0, colon));
-    rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
-    const std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
 }
 
 struct Screens {
@@ -158,7 +144,7 @@ std::vector<std::string> writing_calls(const std::string& trace) {
 }
 
 TEST(PreviewPosix, OpensNoFileForWriting) {
-  const std::string strace = on_path("strace");
+  const std::string strace = testing::on_path("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
   // Behind an emulator strace sees the emulator's calls too, which open no
   // file for writing either: a trace with any such call fails alike.

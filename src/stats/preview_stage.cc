@@ -41,6 +41,17 @@ void summarize(console::Console& console, const std::string& screen,
   console.write_error(line);
 }
 
+// A run's failure message about `history` and its reason, both on
+// standard error.
+void report_on_error(console::Console& console, std::string_view before, const std::string& history,
+                     std::string_view after, const platform::FileFailure& failure) {
+  std::string message(before);
+  message += history;
+  message += after;
+  console.write_error(message);
+  report_failure(console, failure);
+}
+
 // The failure messages of a run, which a run prints on standard output,
 // go to standard error with their reasons: standard output holds screens.
 bool preview(Direction direction, const config::Settings& settings, const Date& today,
@@ -48,21 +59,13 @@ bool preview(Direction direction, const config::Settings& settings, const Date& 
   const std::string history = history_path(settings, direction);
   HistoryFile calls(fs);
   if (!calls.open(history)) {
-    std::string message(text::kCannotOpen);
-    message += history;
-    message += text::kCannotOpenEnd;
-    console.write_error(message);
-    report_failure(console, calls.failure());
+    report_on_error(console, text::kCannotOpen, history, text::kCannotOpenEnd, calls.failure());
     return false;
   }
   StringSink sink;
   ScreenComposer composer(direction, settings, today, listing, sink);
   if (!composer.list_calls(calls)) {
-    std::string message(text::kReadFailed);
-    message += history;
-    message += text::kLineEnd;
-    console.write_error(message);
-    report_failure(console, calls.failure());
+    report_on_error(console, text::kReadFailed, history, text::kLineEnd, calls.failure());
     return false;
   }
   calls.close();
