@@ -34,17 +34,21 @@ void show_version(console::Console& console) {
 int run(const std::vector<std::string>& arguments, const Date& today, console::Console& console,
         platform::FileSystem& fs) {
   config::Settings settings;
+  // Each folder on the run's paths is opened once, and every later step
+  // under it, a preview's and the hints included, looks through that very
+  // folder.
+  files::RunFileSystem run_fs(fs);
   CommandLine command_line = interpret_command_line(arguments);
   // `brivalto good.cfg` is a -c forgotten, whatever its second character
   // made of it.
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       show_help(console);
-      hint_parameter_is_file(console, arguments.front(), fs);
+      hint_parameter_is_file(console, arguments.front(), run_fs);
       return kExitSuccess;
     case CommandLine::Action::kVersion:
       show_version(console);
-      hint_parameter_is_file(console, arguments.front(), fs);
+      hint_parameter_is_file(console, arguments.front(), run_fs);
       return kExitSuccess;
     case CommandLine::Action::kDashCWithoutFile: {
       console.write(text::kDashCWithoutFile);
@@ -53,7 +57,7 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
       write_reason(console, files < 1
                                 ? std::string(text::kReasonDashCNoFile)
                                 : std::string(text::kReasonDashCManyFiles) + std::to_string(files));
-      if (!command_line.preview) hint_parameter_is_file(console, arguments.front(), fs);
+      if (!command_line.preview) hint_parameter_is_file(console, arguments.front(), run_fs);
       return kExitCommandLine;
     }
     case CommandLine::Action::kUnknownParameter: {
@@ -64,11 +68,11 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
       write_reason(console, command_line.preview        ? text::kReasonPreviewParameter
                             : unknown.starts_with("--") ? text::kReasonLongOption
                                                         : text::kReasonUnknownParameter);
-      if (!command_line.preview) hint_parameter_is_file(console, unknown, fs);
+      if (!command_line.preview) hint_parameter_is_file(console, unknown, run_fs);
       return kExitCommandLine;
     }
     case CommandLine::Action::kPreview:
-      return run_preview(command_line, today, console, fs);
+      return run_preview(command_line, today, console, run_fs);
     case CommandLine::Action::kRun:
       break;
   }
@@ -77,9 +81,6 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
   }
 
   console.write(text::kStarting);
-  // Each folder on the run's paths is opened once, and every later step
-  // under it, the hints included, looks through that very folder.
-  files::RunFileSystem run_fs(fs);
   if (!read_configuration(command_line.config_file, settings, console, run_fs)) {
     if (!command_line.config_file_given) hint_default_configuration(console, run_fs);
     console.write(text::kConfigFailed);
