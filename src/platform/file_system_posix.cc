@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/account_files_posix.h"
 #include "platform/file_system.h"
 #include "platform/scoped_fd_posix.h"
 #include "platform/termination_posix.h"
@@ -574,12 +575,10 @@ class PosixFolder final : public Folder {
 };
 
 // The lines of one of the account files (/etc/passwd, /etc/group), read
-// directly: a fully static executable cannot ask the name service. Each
-// line split at its colons.
-std::vector<std::vector<std::string>> account_file(const char* path) {
-  std::vector<std::vector<std::string>> lines;
+// directly: a fully static executable cannot ask the name service.
+AccountLines account_file(const char* path) {
   ScopedFd fd(::open(path, O_RDONLY | O_CLOEXEC));
-  if (!fd) return lines;
+  if (!fd) return {};
   std::string text;
   char buffer[4096];
   for (ssize_t got;
@@ -587,31 +586,7 @@ std::vector<std::vector<std::string>> account_file(const char* path) {
     text.append(buffer, static_cast<std::size_t>(got));
   // Held no longer than the reading.
   fd.reset();
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::vector<std::string> fields;
-    for (std::size_t from = at;;) {
-      std::size_t colon = text.find(':', from);
-      if (colon == std::string::npos || colon > end) colon = end;
-      fields.emplace_back(text, from, colon - from);
-      if (colon == end) break;
-      from = colon + 1;
-    }
-    lines.push_back(std::move(fields));
-    at = end + 1;
-  }
-  return lines;
-}
-
-// The line of `file` whose field `index` is `number`, or null.
-const std::vector<std::string>* line_with(const std::vector<std::vector<std::string>>& file,
-                                          std::size_t index, std::uint32_t number) {
-  const std::string wanted = std::to_string(number);
-  for (const auto& line : file)
-    if (line.size() > index && line[index] == wanted) return &line;
-  return nullptr;
+  return account_lines(text);
 }
 
 // A name from an account file with its number, or the number alone where
@@ -654,17 +629,8 @@ class PosixFileSystem final : public FileSystem {
   std::uint32_t run_account() const override { return static_cast<std::uint32_t>(::geteuid()); }
   std::string group_name(std::uint32_t group) const override { return named("/etc/group", group); }
   bool is_private_group(std::uint32_t group) const override {
-    const auto accounts = account_file("/etc/passwd");
-    const auto groups = account_file("/etc/group");
-    const auto* account = line_with(accounts, 2, run_account());
-    const auto* line = line_with(groups, 2, group);
-    if (account == nullptr || line == nullptr || (*line)[0] != (*account)[0]) return false;
-    // Members listed beside the account, or accounts whose own group it is.
-    if (line->size() > 3 && !(*line)[3].empty() && (*line)[3] != (*account)[0]) return false;
-    const std::string number = std::to_string(group);
-    for (const auto& other : accounts)
-      if (other.size() > 3 && other[3] == number && other[0] != (*account)[0]) return false;
-    return true;
+    return is_private_group_in(account_file("/etc/passwd"), account_file("/etc/group"),
+                               run_account(), group);
   }
 
   bool random_bytes(unsigned char* bytes, std::size_t count) override {

@@ -138,6 +138,11 @@ TEST(PathSyntax, WindowsRulesHoldForUtf16) {
   EXPECT_TRUE(windows_paths::is_word(std::u16string_view(u"UnC"), "unc"));
   EXPECT_FALSE(windows_paths::is_word(std::u16string_view(u"un"), "unc"));
   EXPECT_FALSE(windows_paths::is_drive(std::u16string_view(u"\u00c4:")));
+  // Every letter from A to Z in either case, and nothing beside them.
+  for (const char16_t* drive : {u"A:", u"a:", u"Z:", u"z:"})
+    EXPECT_TRUE(windows_paths::is_drive(std::u16string_view(drive)));
+  for (const char16_t* other : {u"@:", u"[:", u"`:", u"{:", u"1:"})
+    EXPECT_FALSE(windows_paths::is_drive(std::u16string_view(other)));
 }
 
 }  // namespace
