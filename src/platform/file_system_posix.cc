@@ -7,7 +7,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 #ifdef __linux__
+#include <sys/syscall.h>
 #include <sys/vfs.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+#define BRIVALTO_HAVE_OPENAT2 1
+#endif
 #endif
 #include <unistd.h>
 
@@ -558,6 +565,23 @@ class PosixFolder final : public Folder {
   }
 
   bool still_at(std::string_view path) override {
+    if (path.empty() || path.front() != '/') return false;
+    const std::string p(path);
+#ifdef BRIVALTO_HAVE_OPENAT2
+    // One lookup that follows no link: the path leads to this very folder.
+    // Far cheaper than the kernel's own link to the descriptor, whose
+    // first reading in a process builds its entries in /proc.
+    struct open_how how {};
+    how.flags = kFolderOpen;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    ScopedFd there(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, p.c_str(), &how, sizeof how)));
+    if (there) {
+      struct stat found;
+      return ::fstat(there.get(), &found) == 0 && identity_known() && same_file(found, identity_);
+    }
+    // Anything but a kernel or emulator without the call is an answer.
+    if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG) return false;
+#endif
     // The kernel spells an open folder's present path on its own link.
     char link[32];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_.get());
@@ -571,7 +595,15 @@ class PosixFolder final : public Folder {
   std::string termination_name(std::string_view name) const override { return std::string(name); }
 
  private:
+  // The folder's device and inode, which stay its own while it is open.
+  bool identity_known() {
+    if (!identity_read_) identity_read_ = ::fstat(fd_.get(), &identity_) == 0;
+    return identity_read_;
+  }
+
   ScopedFd fd_;
+  struct stat identity_ {};
+  bool identity_read_ = false;
 };
 
 // The lines of one of the account files (/etc/passwd, /etc/group), read

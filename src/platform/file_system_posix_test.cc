@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -110,6 +111,45 @@ TEST(PosixFileSystem, AFifoIsReadToItsWritersEndAcrossPieces) {
   later.join();
   ASSERT_EQ(got, 12);
   EXPECT_EQ(std::string(buffer, 12), "erstdannende");
+}
+
+// A held folder is where a path says only while that path, followed
+// without links, leads to it: the walk resumes there and nowhere else.
+TEST(PosixFileSystem, AHeldFolderIsStillAtThePathThatLeadsToIt) {
+  TempDir dir;
+  char* canonical = ::realpath(dir.path().c_str(), nullptr);
+  ASSERT_NE(canonical, nullptr);
+  const std::string base = canonical;
+  std::free(canonical);
+  ASSERT_EQ(::mkdir((base + "/held").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((base + "/other").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("held", (base + "/link").c_str()), 0);
+  std::shared_ptr<Folder> held = open_folder(base + "/held");
+  std::shared_ptr<Folder> other = open_folder(base + "/other");
+
+  struct Case {
+    const char* what;
+    std::string path;
+    bool still;
+  };
+  for (const Case& c : {
+           Case{"its own path", base + "/held", true},
+           Case{"another folder's path", base + "/other", false},
+           Case{"a path through a link to it", base + "/link", false},
+           Case{"a path that leads nowhere", base + "/gone", false},
+           Case{"a relative path", "held", false},
+       })
+    EXPECT_EQ(held->still_at(c.path), c.still) << c.what;
+  EXPECT_TRUE(other->still_at(base + "/other"));
+
+  // Moved away and another folder put in its place.
+  ASSERT_EQ(::rename((base + "/held").c_str(), (base + "/moved").c_str()), 0);
+  ASSERT_EQ(::mkdir((base + "/held").c_str(), 0755), 0);
+  EXPECT_FALSE(held->still_at(base + "/held")) << "a new folder at its old path";
+  EXPECT_TRUE(held->still_at(base + "/moved")) << "where it was moved to";
+  // Removed while held.
+  ASSERT_EQ(::rmdir((base + "/other").c_str()), 0);
+  EXPECT_FALSE(other->still_at(base + "/other")) << "removed";
 }
 
 }  // namespace
