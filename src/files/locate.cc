@@ -61,10 +61,17 @@ bool named_by_other(const FileStatus& entry, const FileStatus& folder) {
   return entry.kind != FileKind::kDirectory && entry.links > 1 && entry.owner != folder.owner;
 }
 
+// Folders deep enough for a sysop's paths.
+constexpr std::size_t kTrailRoom = 16;
+
 class Walk {
  public:
   Walk(FileSystem& fs, std::vector<WayStep>* way, bool resuming)
-      : fs_(fs), way_(way), held_(fs.held_folders()), resuming_(resuming) {}
+      : fs_(fs), way_(way), held_(fs.held_folders()), resuming_(resuming) {
+    // Room for the folders of most paths at once: grown a place at a time,
+    // the trail was moved about as often as it was walked.
+    trail_.reserve(kTrailRoom);
+  }
 
   // Whether a held folder turned out moved midway, so that the walk must
   // be made again without held folders.
