@@ -124,6 +124,7 @@ TEST(PosixFileSystem, AHeldFolderIsStillAtThePathThatLeadsToIt) {
   ASSERT_EQ(::mkdir((base + "/held").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((base + "/other").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("held", (base + "/link").c_str()), 0);
+  ASSERT_EQ(::symlink(".", (base + "/here").c_str()), 0);
   std::shared_ptr<Folder> held = open_folder(base + "/held");
   std::shared_ptr<Folder> other = open_folder(base + "/other");
 
@@ -136,10 +137,15 @@ TEST(PosixFileSystem, AHeldFolderIsStillAtThePathThatLeadsToIt) {
            Case{"its own path", base + "/held", true},
            Case{"another folder's path", base + "/other", false},
            Case{"a path through a link to it", base + "/link", false},
+           Case{"a path with a link on the way", base + "/here/held", false},
            Case{"a path that leads nowhere", base + "/gone", false},
-           Case{"a relative path", "held", false},
        })
     EXPECT_EQ(held->still_at(c.path), c.still) << c.what;
+  {
+    // Only a full path says where a folder is, wherever the run started.
+    testing::InDirectory in(base);
+    EXPECT_FALSE(held->still_at("held")) << "a relative path";
+  }
   EXPECT_TRUE(other->still_at(base + "/other"));
 
   // Moved away and another folder put in its place.
