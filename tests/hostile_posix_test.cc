@@ -405,5 +405,35 @@ TEST_F(HostileTest, AScreenFolderRenamedDuringTheWriteKeepsNoTemporaryFile) {
   EXPECT_FALSE(exists(dir_ / "screens"));
 }
 
+// The screens' folder swapped for another account's link to it while a
+// screen is written: the next screen's path now has that link on its way,
+// and the link is judged as a first walk would judge it. That the link
+// leads back to the very folder the run holds does not let it pass.
+TEST_F(HostileTest, ALinkPutOnTheWayDuringTheRunIsJudgedAsAFirstWalkWouldJudgeIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the link to another account";
+  make_history_long();
+  std::filesystem::create_directory(dir_ / "screens");
+  box_.outbound_screen = dir_ / "screens/out.ans";
+  box_.inbound_screen = dir_ / "screens/in.ans";
+  box_.configure("", 32767, 32767);
+  const ProcessResult first = run_tool({"-c", box_.config});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string old_in = read_file(box_.inbound_screen);
+  const std::string line = kOpen + box_.outbound_screen + "\r\n";
+  ASSERT_NE(first.out.find(line), std::string::npos);
+
+  HeldRun run(box_, first.out.find(line) + line.size());
+  ASSERT_FALSE(run.temporary(dir_ / "screens", "out.ans").empty());
+  ASSERT_EQ(::rename((dir_ / "screens").c_str(), (dir_ / "held").c_str()), 0);
+  ASSERT_EQ(::symlink("held", (dir_ / "screens").c_str()), 0);
+  ASSERT_EQ(::lchown((dir_ / "screens").c_str(), 65534, 65534), 0);
+  ProcessResult result = run.release();
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(result.err.find("Einem symbolischen Link wird nicht gefolgt"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(read_file(dir_ / "held/in.ans"), old_in);
+  EXPECT_EQ(list_dir(dir_ / "held"), (std::vector<std::string>{"in.ans", "out.ans"}));
+}
+
 }  // namespace
 }  // namespace brivalto

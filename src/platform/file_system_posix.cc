@@ -7,12 +7,20 @@
 #include <signal.h>
 #include <sys/stat.h>
 #ifdef __linux__
+#include <sys/syscall.h>
 #include <sys/vfs.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+#define BRIVALTO_HAVE_OPENAT2 1
+#endif
 #endif
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -557,13 +565,30 @@ class PosixFolder final : public Folder {
   }
 
   bool still_at(std::string_view path) override {
-    // One lookup of the full path: it leads to this very folder. A path
-    // is only ever resumed under a held folder when it leads there, so no
-    // link met on the way could take the walk anywhere else.
     if (path.empty() || path.front() != '/') return false;
     const std::string p(path);
-    struct stat found;
-    return ::stat(p.c_str(), &found) == 0 && identity_known() && same_file(found, identity_);
+#ifdef BRIVALTO_HAVE_OPENAT2
+    // One lookup that follows no link: the path leads to this very folder.
+    // Far cheaper than the kernel's own link to the descriptor, whose
+    // first reading in a process builds its entries in /proc.
+    struct open_how how {};
+    how.flags = kFolderOpen;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    ScopedFd there(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, p.c_str(), &how, sizeof how)));
+    if (there) {
+      struct stat found;
+      return ::fstat(there.get(), &found) == 0 && identity_known() && same_file(found, identity_);
+    }
+    // Anything but a kernel or emulator without the call is an answer.
+    if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG) return false;
+#endif
+    // The kernel spells an open folder's present path on its own link.
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_.get());
+    char buffer[PATH_MAX];
+    const ssize_t got = ::readlink(link, buffer, sizeof buffer);
+    return got > 0 && static_cast<std::size_t>(got) == path.size() &&
+           std::memcmp(buffer, path.data(), path.size()) == 0;
   }
 
   std::intptr_t termination_handle() const override { return fd_.get(); }

@@ -113,8 +113,9 @@ TEST(PosixFileSystem, AFifoIsReadToItsWritersEndAcrossPieces) {
   EXPECT_EQ(std::string(buffer, 12), "erstdannende");
 }
 
-// A held folder is where a path says while that path leads to it: the
-// walk resumes there, and nowhere else.
+// A held folder is where a path says only while that path, followed
+// without links, leads to it: a link put on the way since is judged by a
+// walk made anew, as a first walk would judge it.
 TEST(PosixFileSystem, AHeldFolderIsStillAtThePathThatLeadsToIt) {
   TempDir dir;
   char* canonical = ::realpath(dir.path().c_str(), nullptr);
@@ -136,8 +137,8 @@ TEST(PosixFileSystem, AHeldFolderIsStillAtThePathThatLeadsToIt) {
   for (const Case& c : {
            Case{"its own path", base + "/held", true},
            Case{"another folder's path", base + "/other", false},
-           Case{"a path through a link to it", base + "/link", true},
-           Case{"a path with a link on the way", base + "/here/held", true},
+           Case{"a path through a link to it", base + "/link", false},
+           Case{"a path with a link on the way", base + "/here/held", false},
            Case{"a path with a link on the way elsewhere", base + "/here/other", false},
            Case{"a path that leads nowhere", base + "/gone", false},
        })
