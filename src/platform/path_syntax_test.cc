@@ -26,6 +26,8 @@ TEST(PathSyntax, RootsOfWindowsAndPosixPaths) {
       {"\\\\server\\share\\x", 15, 0},
       {"//server/share", 14, 1},
       {"\\\\server", 8, 0},
+      {"\\\\", 2, 0},  // a network name begun, no server yet
+      {"//", 2, 1},
       {"\\\\?\\C:\\x", 7, 0},
       {"\\\\?\\C:", 6, 0},
       {"\\\\?\\", 4, 0},
