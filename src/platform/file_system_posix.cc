@@ -9,6 +9,7 @@
 #ifdef __linux__
 #include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
@@ -26,6 +27,7 @@
 
 #include "platform/account_files_posix.h"
 #include "platform/file_system.h"
+#include "platform/posix_acl.h"
 #include "platform/scoped_fd_posix.h"
 #include "platform/termination_posix.h"
 #include "platform/write_all_posix.h"
@@ -384,6 +386,40 @@ class PosixFolder final : public Folder {
       reading.reached = status_of(reached);
     }
     return {};
+  }
+
+  FileFailure access_acl(std::string_view name, FileKind kind, std::string& bytes) override {
+    bytes.clear();
+    const std::string n = name.empty() ? std::string(".") : std::string(name);
+    // A folder opened to be walked carries no attributes: a file or folder
+    // is opened to be read, never followed; a device or pipe is not opened.
+    ScopedFd fd;
+    if (kind == FileKind::kRegular || kind == FileKind::kDirectory || name.empty()) {
+      fd.reset(::openat(fd_.get(), n.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+      if (!fd && errno != EACCES && errno != EPERM) return failed(errno);
+    }
+    std::string through;
+    if (!fd) {
+      // Reading an ACL takes no permission on the file itself: the
+      // kernel's link of this folder reaches it without opening it.
+      through = "/proc/self/fd/" + std::to_string(fd_.get());
+      if (!name.empty()) through += "/" + n;
+    }
+    for (std::size_t room = 256;; room *= 4) {
+      bytes.resize(room);
+      const ssize_t got = fd ? ::fgetxattr(fd.get(), kPosixAclAttribute, bytes.data(), room)
+                             : ::lgetxattr(through.c_str(), kPosixAclAttribute, bytes.data(), room);
+      if (got >= 0) {
+        bytes.resize(static_cast<std::size_t>(got));
+        return {};
+      }
+      if (errno == ERANGE && room < (1u << 20)) continue;
+      const int error = errno;
+      bytes.clear();
+      // No ACL, or a file system that keeps none: the mode is all.
+      if (error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP) return {};
+      return failed(error);
+    }
   }
 
   FileFailure open_read(std::string_view name, ReadAccept accept,
