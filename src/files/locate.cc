@@ -131,7 +131,8 @@ class Walk {
       if (way_ != nullptr || status.links > 1) {
         if (FileFailure f = known(here); f.failed()) return f;
         if (way_ != nullptr)
-          way_->push_back({here.path, here.status, spelled, status, here.folder, std::string(name)});
+          way_->push_back(
+              {here.path, here.status, spelled, status, here.folder, std::string(name)});
       }
 
       if (status.kind == FileKind::kLink) {
@@ -300,7 +301,8 @@ class Walk {
   // where the entry is not theirs, or anyone else who may change the
   // folder (`namers`). Only a file's owner may name it where protected
   // hard links are on; elsewhere anyone may who may write the folder.
-  bool named_by_other(const FileStatus& entry, Place& place, std::vector<platform::Writer>& namers) {
+  bool named_by_other(const FileStatus& entry, Place& place,
+                      std::vector<platform::Writer>& namers) {
     namers.clear();
     if (entry.kind == FileKind::kDirectory || entry.links <= 1) return false;
     if (known(place).failed()) return true;

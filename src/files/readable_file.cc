@@ -47,9 +47,9 @@ std::string below(const FileSystem& fs, const std::string& folder, const std::st
 
 // For `path` from the current folder, puts the folders from the root down to
 // it before `way`, the looks of the walk from there, and spells them and
-// `at` from the root, so that the path is judged as its full name would be. The current folder is found by the
-// name the kernel has for it, walked anew, and must be the very folder the
-// path was walked from.
+// `at` from the root, so that the path is judged as its full name would be. The current folder is
+// found by the name the kernel has for it, walked anew, and must be the very folder the path was
+// walked from.
 FileFailure from_root(FileSystem& fs, const std::string& path, std::vector<WayStep>& way,
                       Location& at) {
   if (fs.root_length(path) > 0 || way.empty() || !fs.has_numbered_owners()) return {};

@@ -72,7 +72,8 @@ FileFailure judge_trust(platform::FileSystem& fs, const Location& at,
                             step.entry.kind == FileKind::kDirectory, false);
     if (failure.failed()) break;
   }
-  if (!failure.failed()) failure = judge.judge(*at.folder, at.name, at.status, at.path, false, false);
+  if (!failure.failed())
+    failure = judge.judge(*at.folder, at.name, at.status, at.path, false, false);
   if (failure.failed())
     failure.part_is_stream = at.kernel_link || at.status.kind != FileKind::kRegular;
   return failure;
