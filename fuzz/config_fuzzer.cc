@@ -15,7 +15,8 @@ using namespace brivalto;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   testing::FakeFileSystem fs;  // never asked: the bytes are the open file
-  files::ReadableFile file(fs);
+  files::RunFiles file_run(fs);
+  files::ReadableFile file(file_run);
   file.open_bytes(bytes);
 
   Settings settings;

@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.add_file("/box/outbound.his", history);
 
   CapturedConsole console;
-  fuzz::check(write_statistics(Direction::kOutgoing, settings, today, ListingRule(settings, today),
-                               console, fs, nullptr, never_written_files(settings, fs, "")),
+  files::RunFiles run(fs);
+  keep_from_screens(settings, "", run);
+  const ListingRule listing(settings, today);
+  fuzz::check(write_statistics(Direction::kOutgoing, {settings, today, listing}, console, run),
               "run succeeds");
   fuzz::check(fs.names("/box") == std::vector<std::string>{"out.ans", "outbound.his"},
               "the screen is written and nothing else is left");

@@ -517,7 +517,8 @@ TEST(ExampleConfiguration, IsReadWithoutFaultOrSurprise) {
   for (const auto& [file, separator] : examples) {
     Settings settings;
     CapturedConsole console;
-    ASSERT_TRUE(read_configuration(file, settings, console, platform::system_file_system()))
+    files::RunFiles run(platform::system_file_system());
+    ASSERT_TRUE(read_configuration(file, settings, console, run))
         << file << "\n"
         << console.text;
     EXPECT_EQ(console.text.find(text::kUnknownKeyword), std::string::npos) << file;

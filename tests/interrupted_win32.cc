@@ -31,8 +31,9 @@ bool temporary_file_exists(const std::string& screen) {
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   brivalto::platform::prepare_process(brivalto::files::pending_removals::remove_all_at_termination);
-  brivalto::files::ReplacingFile screen(brivalto::platform::system_file_system());
-  if (!screen.open(argv[1], {})) return 98;
+  brivalto::files::RunFiles run(brivalto::platform::system_file_system());
+  brivalto::files::ReplacingFile screen(run);
+  if (!screen.open(argv[1])) return 98;
   screen.write("halb geschrieben\r\n");
   if (!temporary_file_exists(argv[1])) return 97;
   if (std::string(argv[2]) == "hold") {

@@ -18,7 +18,9 @@
 #include <stdexcept>
 
 #include "files/replacing_file.h"
+#include "files/run_files.h"
 #include "platform/file_system.h"
+#include "stats/write_statistics.h"
 
 namespace brivalto::testing {
 
@@ -138,14 +140,21 @@ void Mailbox::configure(const std::string& extra, int maximum, int period) {
 
 bool replace(const std::string& path, const std::string& content,
              const std::vector<std::string>& protected_paths) {
-  std::vector<files::ProtectedFile> kept;
+  files::RunFiles run(platform::system_file_system());
   for (const std::string& other : protected_paths)
-    kept.push_back(
-        files::protect(platform::system_file_system(), other, platform::Failure::kProtected));
-  files::ReplacingFile file(platform::system_file_system());
-  if (!file.open(path, kept)) return false;
+    run.never_write(other, platform::Failure::kProtected);
+  files::ReplacingFile file(run);
+  if (!file.open(path)) return false;
   file.write(content);
   return file.commit();
+}
+
+bool write_screen_alone(Direction direction, const config::Settings& settings, const Date& today,
+                        console::Console& console, platform::FileSystem& fs) {
+  files::RunFiles run(fs);
+  keep_from_screens(settings, "", run);
+  const ListingRule listing(settings, today);
+  return write_statistics(direction, {settings, today, listing}, console, run);
 }
 
 HistoryRecord decoded(const Call& call) {

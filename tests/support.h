@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "all_layers.h"
+#include "config/settings.h"
+#include "console/console.h"
+#include "date.h"
 #include "history_writer.h"
+#include "platform/file_system.h"
+#include "stats/direction.h"
 #include "stats/history_record.h"
 
 namespace brivalto::testing {
@@ -87,6 +92,11 @@ HistoryRecord decoded(const Call& call);
 // when the file cannot be opened or the content not committed.
 bool replace(const std::string& path, const std::string& content,
              const std::vector<std::string>& protected_paths = {});
+
+// One screen written as a run writes it, in a run of its own: the mailer's
+// files are never written.
+bool write_screen_alone(Direction direction, const config::Settings& settings, const Date& today,
+                        console::Console& console, platform::FileSystem& fs);
 
 // A few calls; the first is the record the tool passes over.
 std::vector<Call> sample_calls(int count);

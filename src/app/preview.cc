@@ -36,16 +36,16 @@ class PreviewConsole final : public console::Console {
 }  // namespace
 
 int run_preview(const CommandLine& command_line, const Date& today, console::Console& console,
-                platform::FileSystem& fs) {
+                files::RunFiles& files) {
   PreviewConsole quiet(console);
   config::Settings settings;
-  if (!read_configuration(command_line.config_file, settings, quiet, fs)) {
-    if (!command_line.config_file_given) hint_default_configuration(console, fs);
+  if (!read_configuration(command_line.config_file, settings, quiet, files)) {
+    if (!command_line.config_file_given) hint_default_configuration(console, files);
     quiet.write(text::kConfigFailed);
     return kExitConfiguration;
   }
-  if (stats::run_preview_stage(settings, today, console, fs)) return kExitSuccess;
-  hint_history_spelling(console, settings, fs);
+  if (stats::run_preview_stage(settings, today, console, files)) return kExitSuccess;
+  hint_history_spelling(console, settings, files);
   return kExitFile;
 }
 

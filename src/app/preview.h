@@ -5,7 +5,7 @@
 #include "app/command_line.h"
 #include "console/console.h"
 #include "date.h"
-#include "platform/file_system.h"
+#include "files/run_files.h"
 
 namespace brivalto::app {
 
@@ -17,7 +17,7 @@ namespace brivalto::app {
 // hints. Returns the exit status a run would: 1 for the configuration, 3
 // for a history file, 0 when both screens were shown.
 int run_preview(const CommandLine& command_line, const Date& today, console::Console& console,
-                platform::FileSystem& fs);
+                files::RunFiles& files);
 
 }  // namespace brivalto::app
 

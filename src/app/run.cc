@@ -7,7 +7,7 @@
 #include "config/read_configuration.h"
 #include "config/settings.h"
 #include "console/failure_text.h"
-#include "files/run_file_system.h"
+#include "files/run_files.h"
 #include "stats/statistics_stage.h"
 #include "texts.h"
 
@@ -37,18 +37,18 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
   // Each folder on the run's paths is opened once, and every later step
   // under it, a preview's and the hints included, looks through that very
   // folder.
-  files::RunFileSystem run_fs(fs);
+  files::RunFiles run_files(fs);
   CommandLine command_line = interpret_command_line(arguments);
   // `brivalto good.cfg` is a -c forgotten, whatever its second character
   // made of it.
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       show_help(console);
-      hint_parameter_is_file(console, arguments.front(), run_fs);
+      hint_parameter_is_file(console, arguments.front(), run_files);
       return kExitSuccess;
     case CommandLine::Action::kVersion:
       show_version(console);
-      hint_parameter_is_file(console, arguments.front(), run_fs);
+      hint_parameter_is_file(console, arguments.front(), run_files);
       return kExitSuccess;
     case CommandLine::Action::kDashCWithoutFile: {
       console.write(text::kDashCWithoutFile);
@@ -57,7 +57,7 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
       write_reason(console, files < 1
                                 ? std::string(text::kReasonDashCNoFile)
                                 : std::string(text::kReasonDashCManyFiles) + std::to_string(files));
-      if (!command_line.preview) hint_parameter_is_file(console, arguments.front(), run_fs);
+      if (!command_line.preview) hint_parameter_is_file(console, arguments.front(), run_files);
       return kExitCommandLine;
     }
     case CommandLine::Action::kUnknownParameter: {
@@ -68,11 +68,11 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
       write_reason(console, command_line.preview        ? text::kReasonPreviewParameter
                             : unknown.starts_with("--") ? text::kReasonLongOption
                                                         : text::kReasonUnknownParameter);
-      if (!command_line.preview) hint_parameter_is_file(console, unknown, run_fs);
+      if (!command_line.preview) hint_parameter_is_file(console, unknown, run_files);
       return kExitCommandLine;
     }
     case CommandLine::Action::kPreview:
-      return run_preview(command_line, today, console, run_fs);
+      return run_preview(command_line, today, console, run_files);
     case CommandLine::Action::kRun:
       break;
   }
@@ -81,14 +81,14 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
   }
 
   console.write(text::kStarting);
-  if (!read_configuration(command_line.config_file, settings, console, run_fs)) {
-    if (!command_line.config_file_given) hint_default_configuration(console, run_fs);
+  if (!read_configuration(command_line.config_file, settings, console, run_files)) {
+    if (!command_line.config_file_given) hint_default_configuration(console, run_files);
     console.write(text::kConfigFailed);
     return kExitConfiguration;
   }
-  if (stats::run_statistics_stage(settings, today, console, run_fs, command_line.config_file))
+  if (stats::run_statistics_stage(settings, today, console, run_files, command_line.config_file))
     return kExitSuccess;
-  hint_history_spelling(console, settings, run_fs);
+  hint_history_spelling(console, settings, run_files);
   return kExitFile;
 }
 

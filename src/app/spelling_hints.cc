@@ -24,8 +24,8 @@ std::string upper(std::string_view name) {
   return result;
 }
 
-bool missing(platform::FileSystem& fs, const std::string& path) {
-  return files::kind_at(fs, path) == platform::FileKind::kMissing;
+bool missing(files::RunFiles& files, const std::string& path) {
+  return files::kind_at(files, path) == platform::FileKind::kMissing;
 }
 
 void hint(console::Console& console, std::string_view words, std::string_view rest = {},
@@ -41,9 +41,10 @@ void hint(console::Console& console, std::string_view words, std::string_view re
 
 }  // namespace
 
-void hint_default_configuration(console::Console& console, platform::FileSystem& fs) {
+void hint_default_configuration(console::Console& console, files::RunFiles& files) {
   const std::string config(kDefaultConfigFile);
-  if (!missing(fs, config)) return;
+  if (!missing(files, config)) return;
+  platform::FileSystem& fs = files.system();
   // The default file is looked for in the current folder.
   const std::string folder = fs.current_folder_name();
   if (folder.empty()) return;
@@ -60,19 +61,19 @@ void hint_default_configuration(console::Console& console, platform::FileSystem&
 }
 
 void hint_parameter_is_file(console::Console& console, const std::string& argument,
-                            platform::FileSystem& fs) {
-  if (argument.empty() || files::kind_at(fs, argument) != platform::FileKind::kRegular) return;
+                            files::RunFiles& files) {
+  if (argument.empty() || files::kind_at(files, argument) != platform::FileKind::kRegular) return;
   hint(console, text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand,
-       console::shell_word(fs, argument));
+       console::shell_word(files.system(), argument));
 }
 
 void hint_history_spelling(console::Console& console, const config::Settings& settings,
-                           platform::FileSystem& fs) {
+                           files::RunFiles& files) {
   for (stats::Direction direction : {stats::Direction::kOutgoing, stats::Direction::kIncoming}) {
     const std::string exact = stats::history_path(settings, direction);
     const std::string capitals =
         settings.mailer_directory + upper(stats::history_file_name(direction));
-    if (missing(fs, exact) && !missing(fs, capitals))
+    if (missing(files, exact) && !missing(files, capitals))
       hint(console, text::kHintHistoryCapitals, capitals, text::kHintHistoryCapitalsEnd,
            stats::history_file_name(direction));
   }

@@ -9,25 +9,25 @@
 
 #include "config/settings.h"
 #include "console/console.h"
-#include "platform/file_system.h"
+#include "files/run_files.h"
 
 namespace brivalto::app {
 
 // After the default configuration could not be read: when it is missing,
 // the folder searched, and each file of that name in other letter case with
 // the -c line that reads it.
-void hint_default_configuration(console::Console& console, platform::FileSystem& fs);
+void hint_default_configuration(console::Console& console, files::RunFiles& files);
 
 // After a first argument other than -c FILE: when it names a file, the -c
 // line that reads it as the configuration. Only its second character
 // decided, so "/home/bbs/brivalto.cfg" showed the help.
 void hint_parameter_is_file(console::Console& console, const std::string& argument,
-                            platform::FileSystem& fs);
+                            files::RunFiles& files);
 
 // After a screen could not be written: a history file missing under its own
 // name but there in capitals.
 void hint_history_spelling(console::Console& console, const config::Settings& settings,
-                           platform::FileSystem& fs);
+                           files::RunFiles& files);
 
 }  // namespace brivalto::app
 

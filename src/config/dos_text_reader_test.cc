@@ -14,7 +14,8 @@ namespace {
 std::vector<std::string> pieces_of(const std::string& bytes, std::int64_t size = -2) {
   testing::TempDir dir;
   testing::write_file(dir / "f", bytes);
-  files::ReadableFile file(platform::system_file_system());
+  files::RunFiles file_run(platform::system_file_system());
+  files::ReadableFile file(file_run);
   EXPECT_TRUE(file.open(dir / "f", files::ReadableFile::Accept::kAnyButDirectory));
   DosTextReader reader(file, size == -2 ? file.size() : size);
   std::vector<std::string> pieces;

@@ -87,8 +87,8 @@ void take(const Keyword& keyword, std::string_view value, std::size_t line_numbe
 }  // namespace
 
 bool read_configuration(const std::string& file_name, Settings& settings, console::Console& console,
-                        platform::FileSystem& fs) {
-  files::ReadableFile file(fs);
+                        files::RunFiles& files) {
+  files::ReadableFile file(files);
   // Opening "" would only say that no such file exists (-c "").
   if (file_name.empty()) {
     report_unreadable(console, file_name, {platform::Failure::kNoName, {}});
@@ -99,7 +99,7 @@ bool read_configuration(const std::string& file_name, Settings& settings, consol
   if (!file.open(file_name, files::ReadableFile::Accept::kAnyButDirectory,
                  files::ReadableFile::Trust::kOwnAccountOnly)) {
     report_unreadable(console, file_name, file.failure());
-    hint_untrusted(console, file.failure(), file_name, fs);
+    hint_untrusted(console, file.failure(), file_name, files.system());
     return false;
   }
   return parse_configuration(file, file_name, settings, console);

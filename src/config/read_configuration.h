@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "files/readable_file.h"
-#include "platform/file_system.h"
+#include "files/run_files.h"
 
 namespace brivalto::config {
 
@@ -15,7 +15,7 @@ namespace brivalto::config {
 // setting on the console, and checks that every required keyword appeared.
 // On failure the reason has been printed; `settings` keeps what was read.
 bool read_configuration(const std::string& file_name, Settings& settings, console::Console& console,
-                        platform::FileSystem& fs);
+                        files::RunFiles& files);
 
 // The same for a file already open; `file_name` is for the messages.
 bool parse_configuration(files::ReadableFile& file, const std::string& file_name,

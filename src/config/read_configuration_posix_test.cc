@@ -31,7 +31,8 @@ TEST(ReadConfiguration, ReadErrorIsAFailureNotAShortFile) {
   if (got >= 0) GTEST_SKIP() << "reading " << path << " does not fail here";
   Settings settings;
   CapturedConsole console;
-  EXPECT_FALSE(read_configuration(path, settings, console, platform::system_file_system()));
+  files::RunFiles run(platform::system_file_system());
+  EXPECT_FALSE(read_configuration(path, settings, console, run));
   EXPECT_EQ(console.text,
             "   Konfiguration einlesen\r\n\r\n!!! Fehler beim \x99"
             "ffnen der "
@@ -59,8 +60,8 @@ TEST(ReadConfiguration, NamedPipeWithAWriter) {
   Settings settings;
   CapturedConsole console;
   bool read = false;
-  std::thread reader(
-      [&] { read = read_configuration(fifo, settings, console, platform::system_file_system()); });
+  files::RunFiles run(platform::system_file_system());
+  std::thread reader([&] { read = read_configuration(fifo, settings, console, run); });
   for (int waiting = 1; waiting > 0;) {
     if (::ioctl(writer, FIONREAD, &waiting) != 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -25,7 +25,8 @@ Outcome read_config_bytes(const std::string& bytes) {
   testing::write_file(path, bytes);
   Outcome o{false, "", {}, ""};
   CapturedConsole console;
-  o.ok = read_configuration(path, o.settings, console, platform::system_file_system());
+  files::RunFiles run(platform::system_file_system());
+  o.ok = read_configuration(path, o.settings, console, run);
   o.console = console.text;
   o.errors = console.errors;
   return o;
@@ -349,7 +350,8 @@ TEST(ReadConfiguration, FileThatCannotBeOpened) {
   for (const std::string& path : cases) {
     Settings settings;
     CapturedConsole console;
-    EXPECT_FALSE(read_configuration(path, settings, console, platform::system_file_system()));
+    files::RunFiles run(platform::system_file_system());
+    EXPECT_FALSE(read_configuration(path, settings, console, run));
     EXPECT_EQ(console.text,
               "\r\n!!! Fehler beim \x99"
               "ffnen der Konfigurationsdatei:\r\n    " +

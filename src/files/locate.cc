@@ -60,8 +60,8 @@ constexpr std::size_t kTrailRoom = 16;
 
 class Walk {
  public:
-  Walk(FileSystem& fs, std::vector<WayStep>* way, bool resuming)
-      : fs_(fs), way_(way), held_(fs.held_folders()), resuming_(resuming) {
+  Walk(RunFiles& files, std::vector<WayStep>* way, bool resuming)
+      : fs_(files.system()), way_(way), held_(files.held()), resuming_(resuming) {
     // Room for the folders of most paths at once: grown a place at a time,
     // the trail was moved about as often as it was walked.
     trail_.reserve(kTrailRoom);
@@ -102,7 +102,7 @@ class Walk {
           return f;
         }
         trail_.push_back({std::move(start), spelled, {}, false, true});
-        if (held_ != nullptr) held_->hold(spelled, {trail_.back().folder, {}, false});
+        held_.hold(spelled, {trail_.back().folder, {}, false});
       }
     }
     if (names.empty()) return at_folder(ends_in_separator, out);
@@ -198,15 +198,15 @@ class Walk {
   std::size_t resume(const std::string& root, std::string_view path,
                      const std::vector<std::string_view>& names) {
     // The configuration's way is judged on every look, made anew.
-    if (!resuming_ || held_ == nullptr || way_ != nullptr) return 0;
-    const platform::HeldFolders::Held* held = held_->find(root);
+    if (!resuming_ || way_ != nullptr) return 0;
+    const HeldFolders::Held* held = held_.find(root);
     if (held == nullptr) return 0;
     // A root stays where it is, and so does the folder the run started in.
     trail_.push_back({held->folder, root, held->status, held->known, true});
     for (std::size_t k = 0; k + 1 < names.size() && names[k] != ".."; ++k) {
       std::string spelled =
           join(fs_, trail_.back().path, names[k], separator_before(fs_, path, names[k]));
-      held = held_->find(spelled);
+      held = held_.find(spelled);
       if (held == nullptr) break;
       trail_.push_back({held->folder, std::move(spelled), held->status, held->known, false});
     }
@@ -253,7 +253,7 @@ class Walk {
       trail_.back() = std::move(place);
       return {};
     }
-    if (held_ != nullptr) held_->hold(place.path, {place.folder, place.status, true});
+    held_.hold(place.path, {place.folder, place.status, true});
     trail_.push_back(std::move(place));
     return {};
   }
@@ -325,7 +325,7 @@ class Walk {
 
   FileSystem& fs_;
   std::vector<WayStep>* way_;
-  platform::HeldFolders* held_;
+  HeldFolders& held_;
   bool resuming_;
   bool stale_ = false;
   int links_ = 0;
@@ -335,20 +335,20 @@ class Walk {
 
 }  // namespace
 
-FileFailure locate(FileSystem& fs, const std::string& path, Location& where,
+FileFailure locate(RunFiles& files, const std::string& path, Location& where,
                    std::vector<WayStep>* way) {
   where = Location{};
   if (path.empty()) return {Failure::kNoName, {}};
-  Walk walk(fs, way, true);
+  Walk walk(files, way, true);
   FileFailure failure = walk.run(path, where);
   if (!walk.stale()) return failure;
   where = Location{};
-  return Walk(fs, way, false).run(path, where);
+  return Walk(files, way, false).run(path, where);
 }
 
-platform::FileKind kind_at(FileSystem& fs, const std::string& path) {
+platform::FileKind kind_at(RunFiles& files, const std::string& path) {
   Location where;
-  if (locate(fs, path, where).failed()) return FileKind::kMissing;
+  if (locate(files, path, where).failed()) return FileKind::kMissing;
   return where.status.kind;
 }
 

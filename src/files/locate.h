@@ -1,5 +1,9 @@
 // Finding the file a path names, one name at a time from an open folder,
 // following symbolic links only where their owner may lead.
+//
+// Our words: a "second name" is a further hard link of a file; a "kernel
+// link" is one the kernel makes up itself (Linux's /proc/self/fd/N, the
+// "magic links" behind /dev/stdin and /dev/fd/N).
 #ifndef BRIVALTO_FILES_LOCATE_H_
 #define BRIVALTO_FILES_LOCATE_H_
 
@@ -7,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/run_files.h"
 #include "platform/file_system.h"
 
 namespace brivalto::files {
@@ -73,21 +78,23 @@ inline constexpr int kMaxLinks = 40;
 //   /dev/stdout, /dev/fd/1  the open stream itself, with kernel_link set
 //   x:/s.ans, on POSIX      "s.ans" in a folder named "x:"
 //
-// Walks `path` from its root or the current folder. Each folder on the way
-// is opened without following a link and checked on the open handle; a
-// link is followed only when the link rule (files/link_rule.h) allows it
-// (kLinkRefused names the link, its target and both owners). A failure
+// Walks `path` from its root or the current folder, or from the deepest
+// folder on its way that `files` holds from an earlier walk of the run.
+// Each folder on the way is opened without following a link, checked on
+// the open handle and held; a link is followed only when the link rule
+// (files/link_rule.h) allows it (kLinkRefused names the link, its target
+// and both owners). A failure
 // names the part of the path at fault: the first missing folder, the file
 // where a folder should be. A file with a second name (a further hard link)
 // in another owner's folder, or a link so named, counts as that owner's;
 // in a folder a group, an ACL entry or everyone may change, such a file is
 // marked and such a link refused. `way`, where given, gets every look the
 // walk made, in order.
-FileFailure locate(FileSystem& fs, const std::string& path, Location& where,
+FileFailure locate(RunFiles& files, const std::string& path, Location& where,
                    std::vector<WayStep>* way = nullptr);
 
 // The kind of file `path` leads to; kMissing also when it cannot be told.
-platform::FileKind kind_at(FileSystem& fs, const std::string& path);
+platform::FileKind kind_at(RunFiles& files, const std::string& path);
 
 }  // namespace brivalto::files
 

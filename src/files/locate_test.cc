@@ -8,7 +8,7 @@
 
 #include "fake_file_system.h"
 #include "files/readable_file.h"
-#include "files/run_file_system.h"
+#include "files/run_files.h"
 #include "gtest/gtest.h"
 #include "support.h"
 
@@ -19,6 +19,12 @@ using platform::Failure;
 using platform::FileKind;
 using testing::FakeFileSystem;
 using testing::TempDir;
+
+// A walk that is a run's first.
+FileFailure locate_alone(platform::FileSystem& fs, const std::string& path, Location& where) {
+  RunFiles run(fs);
+  return locate(run, path, where);
+}
 
 TEST(Locate, NamesThePartOfThePathAtFaultOnTheDisk) {
   TempDir dir;
@@ -38,12 +44,12 @@ TEST(Locate, NamesThePartOfThePathAtFaultOnTheDisk) {
   };
   for (const Case& c : cases) {
     Location where;
-    FileFailure failure = locate(platform::system_file_system(), c.path, where);
+    FileFailure failure = locate_alone(platform::system_file_system(), c.path, where);
     EXPECT_EQ(failure.why, c.why) << c.path;
     EXPECT_EQ(failure.part, c.part) << c.path;
   }
   Location missing;
-  ASSERT_FALSE(locate(platform::system_file_system(), dir / "echt/out.ans", missing).failed());
+  ASSERT_FALSE(locate_alone(platform::system_file_system(), dir / "echt/out.ans", missing).failed());
   EXPECT_EQ(missing.status.kind, FileKind::kMissing);
   EXPECT_EQ(missing.name, "out.ans");
   EXPECT_EQ(missing.path, dir / "echt/out.ans");
@@ -53,18 +59,18 @@ TEST(Locate, ADotIsNoStepAndIsNotSpelled) {
   TempDir dir;
   std::filesystem::create_directory(dir / "echt");
   Location where;
-  EXPECT_EQ(locate(platform::system_file_system(), dir / "./echt/./fehlt/out.ans", where),
+  EXPECT_EQ(locate_alone(platform::system_file_system(), dir / "./echt/./fehlt/out.ans", where),
             (FileFailure{Failure::kNotFound, dir / "echt/fehlt"}));
-  ASSERT_FALSE(locate(platform::system_file_system(), dir / "echt/./out.ans", where).failed());
+  ASSERT_FALSE(locate_alone(platform::system_file_system(), dir / "echt/./out.ans", where).failed());
   EXPECT_EQ(where.folder_path, dir / "echt");
   EXPECT_EQ(where.path, dir / "echt/out.ans");
   EXPECT_FALSE(where.names_folder);
   // Ending in one, the path names the folder, as one ending in a separator.
-  ASSERT_FALSE(locate(platform::system_file_system(), dir / "echt/.", where).failed());
+  ASSERT_FALSE(locate_alone(platform::system_file_system(), dir / "echt/.", where).failed());
   EXPECT_EQ(where.name, "echt");
   EXPECT_TRUE(where.names_folder);
   testing::InDirectory in(dir.path());
-  ASSERT_FALSE(locate(platform::system_file_system(), "./out.ans", where).failed());
+  ASSERT_FALSE(locate_alone(platform::system_file_system(), "./out.ans", where).failed());
   EXPECT_EQ(where.folder_path, "");
   EXPECT_EQ(where.path, "out.ans");
 }
@@ -73,16 +79,16 @@ TEST(Locate, RelativePathsStayRelative) {
   TempDir dir;
   testing::InDirectory in(dir.path());
   Location where;
-  EXPECT_EQ(locate(platform::system_file_system(), "fehlt/out.ans", where),
+  EXPECT_EQ(locate_alone(platform::system_file_system(), "fehlt/out.ans", where),
             (FileFailure{Failure::kNotFound, "fehlt"}));
-  ASSERT_FALSE(locate(platform::system_file_system(), "out.ans", where).failed());
+  ASSERT_FALSE(locate_alone(platform::system_file_system(), "out.ans", where).failed());
   EXPECT_EQ(where.folder_path, "");
   EXPECT_EQ(where.path, "out.ans");
   // Above the folder a relative path starts in, each ".." opens the parent.
   testing::write_file(dir / "datei", "x");
   std::filesystem::create_directories(dir / "echt/tief");
   testing::InDirectory deeper(dir / "echt/tief");
-  ASSERT_FALSE(locate(platform::system_file_system(), "../../datei", where).failed());
+  ASSERT_FALSE(locate_alone(platform::system_file_system(), "../../datei", where).failed());
   EXPECT_EQ(where.status.kind, FileKind::kRegular);
   EXPECT_EQ(where.path, "../../datei");
 }
@@ -129,7 +135,7 @@ TEST_F(LocateLinks, FollowsOnlyWhereTheLinksOwnerMayLead) {
   for (const Case& c : cases) {
     const std::string path = c.link == "/box/folder" ? c.link + "/key" : c.link;
     Location where;
-    FileFailure failure = locate(fs, path, where);
+    FileFailure failure = locate_alone(fs, path, where);
     if (c.followed) {
       EXPECT_FALSE(failure.failed()) << c.link;
       EXPECT_EQ(where.path, c.reached) << c.link;
@@ -150,7 +156,7 @@ TEST_F(LocateLinks, ChainsRelativeLinksAcrossFoldersUpToTheLimit) {
   link("/box/real/c1", "deep/c2", 1000);
   link("/box/real/deep/c2", "../../real/out.ans", 1000);
   Location where;
-  ASSERT_FALSE(locate(fs, "/box/c0", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "/box/c0", where).failed());
   // Spelled as the links lead, each ".." back to the folder it came from.
   EXPECT_EQ(where.path, "/box/real/out.ans");
   EXPECT_EQ(where.status.kind, FileKind::kRegular);
@@ -159,29 +165,29 @@ TEST_F(LocateLinks, ChainsRelativeLinksAcrossFoldersUpToTheLimit) {
   for (int i = 0; i < kMaxLinks; ++i)
     link("/box/h" + std::to_string(i),
          i + 1 < kMaxLinks ? "h" + std::to_string(i + 1) : "real/out.ans", 1000);
-  EXPECT_FALSE(locate(fs, "/box/h0", where).failed());
+  EXPECT_FALSE(locate_alone(fs, "/box/h0", where).failed());
   link("/box/g", "h0", 1000);
-  EXPECT_EQ(locate(fs, "/box/g", where).why, Failure::kLinkLoop);
+  EXPECT_EQ(locate_alone(fs, "/box/g", where).why, Failure::kLinkLoop);
   link("/box/loop", "loop", 1000);
-  EXPECT_EQ(locate(fs, "/box/loop", where).why, Failure::kLinkLoop);
+  EXPECT_EQ(locate_alone(fs, "/box/loop", where).why, Failure::kLinkLoop);
 }
 
 TEST_F(LocateLinks, ATargetEndingInASeparatorNamesAFolder) {
   link("/box/dir", "real/", 1000);
   link("/box/file", "real/out.ans", 1000);
   Location where;
-  ASSERT_FALSE(locate(fs, "/box/dir", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "/box/dir", where).failed());
   EXPECT_TRUE(where.names_folder);
-  ASSERT_FALSE(locate(fs, "/box/file", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "/box/file", where).failed());
   EXPECT_FALSE(where.names_folder);
   // Through such a link, the folder's files are found.
-  ASSERT_FALSE(locate(fs, "/box/dir/out.ans", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "/box/dir/out.ans", where).failed());
   EXPECT_EQ(where.status.kind, FileKind::kRegular);
 }
 
 TEST_F(LocateLinks, AFolderSwappedAfterItWasLookedAtIsNotEntered) {
   Location where;
-  ASSERT_FALSE(locate(fs, "/box/real/out.ans", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "/box/real/out.ans", where).failed());
   // The open folder stays the folder it was when it is moved away.
   fs.move("/box/real", "/box/moved");
   link("/box/real", "/secret", 0);
@@ -203,7 +209,7 @@ TEST_F(LocateLinks, ALinkSwappedAfterItWasLookedAtIsJudgedAsItself) {
     fs.move("/box/planted", "/box/d");
   });
   Location where;
-  FileFailure failure = locate(fs, "/box/d/key", where);
+  FileFailure failure = locate_alone(fs, "/box/d/key", where);
   EXPECT_EQ(failure.why, Failure::kLinkRefused);
   EXPECT_EQ(failure.target, "/secret");
   // An entry that is no link any more when it is read is a change.
@@ -213,7 +219,7 @@ TEST_F(LocateLinks, ALinkSwappedAfterItWasLookedAtIsJudgedAsItself) {
     fs.move("/box/f", "/box/f-was");
     fs.move("/box/e", "/box/f");
   });
-  EXPECT_EQ(locate(fs, "/box/f/out.ans", where).why, Failure::kChanged);
+  EXPECT_EQ(locate_alone(fs, "/box/f/out.ans", where).why, Failure::kChanged);
 }
 
 // Another folder or file put in the place of the one looked at, between
@@ -225,13 +231,14 @@ TEST_F(LocateLinks, AFolderOrFileReplacedBetweenLookAndOpenIsRefused) {
     fs.add_directory("/box/real");
   });
   Location where;
-  EXPECT_EQ(locate(fs, "/box/real/out.ans", where).why, Failure::kChanged);
+  EXPECT_EQ(locate_alone(fs, "/box/real/out.ans", where).why, Failure::kChanged);
 
   fs.before(FakeFileSystem::Step::kOpenRead, 1, [&] {
     fs.remove("/box/old/out.ans");
     fs.add_file("/box/old/out.ans", "another");
   });
-  ReadableFile file(fs);
+  RunFiles file_run(fs);
+  ReadableFile file(file_run);
   EXPECT_FALSE(file.open("/box/old/out.ans", ReadableFile::Accept::kRegularOnly));
   EXPECT_EQ(file.failure().why, Failure::kChanged);
   EXPECT_TRUE(file.open("/box/old/out.ans", ReadableFile::Accept::kRegularOnly));
@@ -248,7 +255,7 @@ TEST_F(LocateLinks, DotDotGoesBackToTheFolderTheWalkCameFrom) {
   // top, where ".." would lead to "/".
   fs.before(FakeFileSystem::Step::kStatus, 5, [&] { fs.move("/home/a/x/y", "/y"); });
   Location where;
-  ASSERT_FALSE(locate(fs, "/home/a/x/y/../../out.ans", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "/home/a/x/y/../../out.ans", where).failed());
   EXPECT_EQ(where.folder_path, "/home/a");
   EXPECT_EQ(where.path, "/home/a/out.ans");
   platform::FileStatus mark;
@@ -256,12 +263,12 @@ TEST_F(LocateLinks, DotDotGoesBackToTheFolderTheWalkCameFrom) {
   EXPECT_EQ(mark.kind, FileKind::kRegular);
   // A ".." at the end names the folder; above the start of a relative
   // path, the parent is opened.
-  ASSERT_FALSE(locate(fs, "/home/a/x/..", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "/home/a/x/..", where).failed());
   EXPECT_EQ(where.folder_path, "/home/a");
   EXPECT_EQ(where.path, "/home/a");
   ASSERT_TRUE(where.folder);
   EXPECT_TRUE(where.names_folder);
-  ASSERT_FALSE(locate(fs, "/", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "/", where).failed());
   EXPECT_EQ(where.status.kind, FileKind::kDirectory);
   EXPECT_EQ(where.name, "");
 
@@ -274,7 +281,7 @@ TEST_F(LocateLinks, DotDotGoesBackToTheFolderTheWalkCameFrom) {
   for (const char* path :
        {"/box/../box/real/out.ans", "/box/abs/../../box/real/out.ans", "/box/dir/../real/out.ans",
         "/box/rel/../real/out.ans", "/box/real/up/../box/real/out.ans"}) {
-    ASSERT_FALSE(locate(fs, path, where).failed()) << path;
+    ASSERT_FALSE(locate_alone(fs, path, where).failed()) << path;
     EXPECT_EQ(where.status.kind, FileKind::kRegular) << path;
     EXPECT_EQ(where.folder_path, "/box/real") << path;
   }
@@ -289,11 +296,11 @@ TEST_F(LocateLinks, AFolderMadeAFileOrGoneBeforeItsOpeningIsAChange) {
     fs.add_file("/box/real", "x");
   });
   Location where;
-  EXPECT_EQ(locate(fs, "/box/real/out.ans", where).why, Failure::kChanged);
+  EXPECT_EQ(locate_alone(fs, "/box/real/out.ans", where).why, Failure::kChanged);
   fs.remove("/box/real");
   fs.move("/box/old", "/box/real");
   fs.before(FakeFileSystem::Step::kOpenFolder, 4, [&] { fs.move("/box/real", "/box/old"); });
-  EXPECT_EQ(locate(fs, "/box/real/out.ans", where).why, Failure::kChanged);
+  EXPECT_EQ(locate_alone(fs, "/box/real/out.ans", where).why, Failure::kChanged);
 }
 
 // Where another account may give a file a further name, a name in its
@@ -303,7 +310,8 @@ TEST_F(LocateLinks, ASecondNameInAnotherOwnersFolderCountsAsTheirs) {
   fs.add_file("/home/a/outbound.his", "k");
   fs.set_owner("/home/a/outbound.his", 0);
   fs.set_links("/home/a/outbound.his", 2);
-  ReadableFile file(fs);
+  RunFiles file_run(fs);
+  ReadableFile file(file_run);
   EXPECT_FALSE(file.open("/home/a/outbound.his", ReadableFile::Accept::kRegularOnly));
   EXPECT_EQ(file.failure().why, Failure::kSecondName);
   EXPECT_EQ(file.failure().part, "/home/a/outbound.his");
@@ -320,17 +328,17 @@ TEST_F(LocateLinks, ASecondNameInAnotherOwnersFolderCountsAsTheirs) {
   link("/home/a/out.ans", "/secret/key", 0);
   fs.set_links("/home/a/out.ans", 2);
   Location where;
-  FileFailure refused = locate(fs, "/home/a/out.ans", where);
+  FileFailure refused = locate_alone(fs, "/home/a/out.ans", where);
   EXPECT_EQ(refused.why, Failure::kLinkRefused);
   EXPECT_EQ(refused.link_owner, "2000");
   fs.set_links("/home/a/out.ans", 1);
-  EXPECT_FALSE(locate(fs, "/home/a/out.ans", where).failed());
+  EXPECT_FALSE(locate_alone(fs, "/home/a/out.ans", where).failed());
   // A folder's count of names is its subfolders, no second name.
   fs.add_directory("/home/a/sub");
   fs.set_owner("/home/a/sub", 0);
   fs.set_links("/home/a/sub", 3);
   fs.add_file("/home/a/sub/x", "x");
-  EXPECT_FALSE(locate(fs, "/home/a/sub/x", where).failed());
+  EXPECT_FALSE(locate_alone(fs, "/home/a/sub/x", where).failed());
 }
 
 // In a folder that others than its owner may change (its group, an entry
@@ -378,7 +386,8 @@ TEST_F(LocateLinks, ASecondNameInAFolderOthersMayChangeCountsAsTheirs) {
       box.add_file("/fd/outbound.his", "secret");
       box.set_owner("/fd/outbound.his", owner);
       box.set_links("/fd/outbound.his", 2);
-      ReadableFile file(box);
+      RunFiles file_run(box);
+      ReadableFile file(file_run);
       EXPECT_EQ(file.open("/fd/outbound.his", ReadableFile::Accept::kRegularOnly), !c.refused)
           << c.what << ", of " << owner;
       if (c.refused) {
@@ -396,11 +405,11 @@ TEST_F(LocateLinks, ASecondNameInAFolderOthersMayChangeCountsAsTheirs) {
       box.set_owner("/fd/out.ans", owner);
       box.set_links("/fd/out.ans", 2);
       Location where;
-      FileFailure f = locate(box, "/fd/out.ans", where);
+      FileFailure f = locate_alone(box, "/fd/out.ans", where);
       EXPECT_EQ(f.why, c.refused ? Failure::kLinkRefused : Failure::kNone) << c.what;
       EXPECT_EQ(f.writers, c.namers) << c.what;
       box.set_links("/fd/out.ans", 1);
-      EXPECT_FALSE(locate(box, "/fd/out.ans", where).failed()) << c.what;
+      EXPECT_FALSE(locate_alone(box, "/fd/out.ans", where).failed()) << c.what;
     }
   }
 }
@@ -434,7 +443,7 @@ TEST_F(LocateWindowsPaths, WalksFromDrivesAndSharesAsThePathSpellsThem) {
   };
   for (const Case& c : cases) {
     Location where;
-    FileFailure failure = locate(fs, c.path, where);
+    FileFailure failure = locate_alone(fs, c.path, where);
     EXPECT_EQ(failure.why, c.why) << c.path;
     if (failure.failed())
       EXPECT_EQ(failure.part, c.part) << c.path;
@@ -448,10 +457,10 @@ TEST_F(LocateWindowsPaths, FollowsLinksWithBackslashes) {
   link("/box/rel", "real\\deep\\..\\out.ans", 1000);
   link("/box/abs", "C:\\box\\real\\out.ans", 1000);
   Location where;
-  ASSERT_FALSE(locate(fs, "C:\\box\\rel", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "C:\\box\\rel", where).failed());
   EXPECT_EQ(where.path, "C:\\box\\real\\out.ans");
   EXPECT_EQ(where.status.kind, FileKind::kRegular);
-  ASSERT_FALSE(locate(fs, "\\box\\abs", where).failed());
+  ASSERT_FALSE(locate_alone(fs, "\\box\\abs", where).failed());
   EXPECT_EQ(where.path, "C:\\box\\real\\out.ans");
   EXPECT_EQ(where.status.kind, FileKind::kRegular);
 }
@@ -462,7 +471,7 @@ TEST(HeldFolders, ALaterPathStartsInTheHeldFolderUnlessItWasMoved) {
   disk.add_file("/a/b/c/x", "x");
   disk.add_file("/a/b/c/y", "y");
   disk.add_file("/a/d/z", "z");
-  RunFileSystem run(disk);
+  RunFiles run(disk);
   Location where;
   ASSERT_FALSE(locate(run, "/a/b/c/x", where).failed());
   const int opened = disk.calls(FakeFileSystem::Step::kOpenFolder);
@@ -472,8 +481,8 @@ TEST(HeldFolders, ALaterPathStartsInTheHeldFolderUnlessItWasMoved) {
   EXPECT_EQ(where.folder_path, "/a/b/c");
   ASSERT_FALSE(locate(run, "/a/d/z", where).failed());
   EXPECT_EQ(disk.calls(FakeFileSystem::Step::kOpenFolder), opened + 1) << "only /a/d is new";
-  // Outside a run nothing is held.
-  ASSERT_FALSE(locate(disk, "/a/b/c/y", where).failed());
+  // Another run holds nothing yet.
+  ASSERT_FALSE(locate_alone(disk, "/a/b/c/y", where).failed());
   EXPECT_EQ(disk.calls(FakeFileSystem::Step::kOpenFolder), opened + 4);
 
   disk.move("/a/b", "/a/moved");
@@ -496,7 +505,7 @@ TEST(HeldFolders, ADotDotAfterAHeldFolderGoesWhereAFirstWalkWould) {
   for (const char* folder : {"/a", "/a/b", "/a/b/c"}) disk.add_directory(folder);
   disk.add_file("/a/b/c/x", "x");
   disk.add_file("/a/b/old", "old");
-  RunFileSystem run(disk);
+  RunFiles run(disk);
   Location where;
   ASSERT_FALSE(locate(run, "/a/b/c/x", where).failed());
   // /a/b goes away, a new /a/b takes its place, and c moves into it.

@@ -50,14 +50,15 @@ std::string below(const FileSystem& fs, const std::string& folder, const std::st
 // `at` from the root, so that the path is judged as its full name would be. The current folder is
 // found by the name the kernel has for it, walked anew, and must be the very folder the path was
 // walked from.
-FileFailure from_root(FileSystem& fs, const std::string& path, std::vector<WayStep>& way,
+FileFailure from_root(RunFiles& files, const std::string& path, std::vector<WayStep>& way,
                       Location& at) {
+  FileSystem& fs = files.system();
   if (fs.root_length(path) > 0 || way.empty() || !fs.has_numbered_owners()) return {};
   const std::string current = fs.current_folder_name();
   if (current.empty() || fs.root_length(current) == 0) return {Failure::kChanged, {}};
   Location here;
   std::vector<WayStep> down;
-  if (FileFailure f = locate(fs, current, here, &down); f.failed()) return f;
+  if (FileFailure f = locate(files, current, here, &down); f.failed()) return f;
   if (here.status.kind != FileKind::kDirectory ||
       !(here.status.identity == way.front().folder.identity))
     return {Failure::kChanged, {}};
@@ -82,7 +83,7 @@ bool ReadableFile::open(const std::string& path, Accept accept, Trust trust) {
   failure_ = {};
   Location at;
   std::vector<WayStep> way;
-  if (FileFailure f = locate(fs_, path, at, trust == Trust::kAny ? nullptr : &way); f.failed()) {
+  if (FileFailure f = locate(files_, path, at, trust == Trust::kAny ? nullptr : &way); f.failed()) {
     failure_ = std::move(f);
     return false;
   }
@@ -106,15 +107,15 @@ bool ReadableFile::open(const std::string& path, Accept accept, Trust trust) {
   }
   if (at.second_name) {
     failure_ = {Failure::kSecondName, at.path};
-    failure_.who = fs_.owner_name(at.folder_owner);
-    failure_.target_owner = fs_.owner_name(at.status);
+    failure_.who = files_.system().owner_name(at.folder_owner);
+    failure_.target_owner = files_.system().owner_name(at.status);
     failure_.writers = at.folder_writers;
     return false;
   }
   if (trust != Trust::kAny) {
     Location judged = at;
-    FileFailure f = from_root(fs_, path, way, judged);
-    if (!f.failed()) f = judge_trust(fs_, judged, way);
+    FileFailure f = from_root(files_, path, way, judged);
+    if (!f.failed()) f = judge_trust(files_.system(), judged, way);
     if (f.failed()) {
       failure_ = std::move(f);
       return false;

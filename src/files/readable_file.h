@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "files/run_files.h"
 #include "platform/file_system.h"
 
 namespace brivalto::files {
@@ -19,7 +20,7 @@ class ReadableFile {
  public:
   using Accept = platform::ReadAccept;
 
-  explicit ReadableFile(platform::FileSystem& fs) : fs_(fs) {}
+  explicit ReadableFile(RunFiles& files) : files_(files) {}
 
   // Who may have put the file there for the run to read.
   enum class Trust {
@@ -48,7 +49,7 @@ class ReadableFile {
   void set_failure(platform::FileFailure failure) { failure_ = std::move(failure); }
 
  private:
-  platform::FileSystem& fs_;
+  RunFiles& files_;
   std::unique_ptr<platform::ReadStream> stream_;
   platform::FileFailure failure_;
 };

@@ -36,7 +36,8 @@ const std::string kAwkwardBytes = std::string(
 TEST(ReadableFile, ReadsEveryByteAsData) {
   TempDir dir;
   write_file(dir / "h.his", kAwkwardBytes + kAwkwardBytes);
-  ReadableFile file(platform::system_file_system());
+  RunFiles file_run(platform::system_file_system());
+  ReadableFile file(file_run);
   ASSERT_TRUE(file.open(dir / "h.his", ReadableFile::Accept::kRegularOnly));
   EXPECT_EQ(file.size(), static_cast<std::int64_t>(2 * kAwkwardBytes.size()));
   ASSERT_TRUE(file.seek(static_cast<std::int64_t>(kAwkwardBytes.size()) + 1));
@@ -52,8 +53,9 @@ TEST(ReplacingFile, WritesEveryByteUnchanged) {
   TempDir dir;
   for (bool existing : {false, true}) {
     if (existing) write_file(dir / "s.ans", "alt\n");
-    ReplacingFile file(platform::system_file_system());
-    ASSERT_TRUE(file.open(dir / "s.ans", {}));
+    RunFiles file_run(platform::system_file_system());
+    ReplacingFile file(file_run);
+    ASSERT_TRUE(file.open(dir / "s.ans"));
     file.write(kAwkwardBytes);
     file.write(std::string(70000, '\n'));  // more than one buffer's worth
     ASSERT_TRUE(file.commit()) << static_cast<int>(file.failure().why);
@@ -66,8 +68,9 @@ TEST(ReplacingFile, DestroyedWithoutCommitLeavesTheOldFile) {
   TempDir dir;
   write_file(dir / "s.ans", "alt");
   {
-    ReplacingFile file(platform::system_file_system());
-    ASSERT_TRUE(file.open(dir / "s.ans", {}));
+    RunFiles file_run(platform::system_file_system());
+    ReplacingFile file(file_run);
+    ASSERT_TRUE(file.open(dir / "s.ans"));
     file.write("halb");
   }
   EXPECT_EQ(read_file(dir / "s.ans"), "alt");
@@ -112,11 +115,13 @@ TEST(ReadableFile, RefusesWhatCannotBeReadAsAFile) {
   cases.push_back({dir / "link/", Accept::kAnyButDirectory, Failure::kNotADirectory});
 #endif
   for (const Case& c : cases) {
-    ReadableFile file(platform::system_file_system());
+    RunFiles file_run(platform::system_file_system());
+    ReadableFile file(file_run);
     EXPECT_EQ(file.open(c.path, c.accept), c.failure == Failure::kNone) << c.path;
     EXPECT_EQ(file.failure().why, c.failure) << c.path;
   }
-  ReadableFile null_device(platform::system_file_system());
+  RunFiles null_device_run(platform::system_file_system());
+  ReadableFile null_device(null_device_run);
   ASSERT_TRUE(null_device.open(device, Accept::kAnyButDirectory));
   char buffer[8];
   EXPECT_EQ(null_device.read(buffer, sizeof buffer), 0);

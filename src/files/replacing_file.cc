@@ -92,8 +92,7 @@ bool is_temporary_name(const platform::FileSystem& fs, std::string_view candidat
   return true;
 }
 
-ReplacingFile::ReplacingFile(platform::FileSystem& fs, FolderListing* listing)
-    : fs_(fs), listing_(listing) {}
+ReplacingFile::ReplacingFile(RunFiles& files) : files_(files), fs_(files.system()) {}
 ReplacingFile::~ReplacingFile() { discard(); }
 
 bool ReplacingFile::fail(platform::FileFailure failure) {
@@ -101,14 +100,13 @@ bool ReplacingFile::fail(platform::FileFailure failure) {
   return false;
 }
 
-bool ReplacingFile::open(const std::string& path,
-                         const std::vector<ProtectedFile>& protected_files) {
+bool ReplacingFile::open(const std::string& path) {
   discard();
   failure_ = {};
   target_ = {};
   // An empty name or one that ends in a separator names no file.
   if (path.empty() || fs_.is_separator(path.back())) return fail(Failure::kNoName);
-  if (FileFailure f = locate(fs_, path, target_); f.failed()) return fail(f);
+  if (FileFailure f = locate(files_, path, target_); f.failed()) return fail(f);
   // A link to "folder/" names no file either.
   if (target_.names_folder) return fail(Failure::kNoName);
   if (target_.name.empty()) return fail(Failure::kIsDirectory);
@@ -127,7 +125,7 @@ bool ReplacingFile::open(const std::string& path,
       return fail(f);
   if (FileFailure f = target_.folder->own_status(folder_status_); f.failed()) return fail(f);
   folder_ = folder_status_.identity;
-  if (refuses(protected_files)) return false;
+  if (refuses()) return false;
 
   if (target_.kernel_link || (target_exists_ && status.kind != FileKind::kRegular)) {
     // Devices, pipes and the streams behind kernel links cannot be
@@ -141,9 +139,8 @@ bool ReplacingFile::open(const std::string& path,
   return create_temporary(target_exists_ ? &status : nullptr);
 }
 
-bool ReplacingFile::refuses(const std::vector<ProtectedFile>& protected_files) {
-  for (const ProtectedFile& other : protected_files) {
-    if (!other.found) continue;
+bool ReplacingFile::refuses() {
+  for (const NeverWrittenFile& other : files_.never_written()) {
     const bool same_file = target_exists_ && other.status.kind != FileKind::kMissing &&
                            other.status.identity == target_.status.identity;
     const bool same_name = other.folder == folder_ && fs_.same_name(other.name, target_.name);
@@ -155,23 +152,8 @@ bool ReplacingFile::refuses(const std::vector<ProtectedFile>& protected_files) {
   return false;
 }
 
-ProtectedFile protect(platform::FileSystem& fs, const std::string& path, Failure why) {
-  ProtectedFile kept;
-  kept.why = why;
-  Location at;
-  FileStatus folder;
-  if (locate(fs, path, at).failed() || at.name.empty() || at.folder->own_status(folder).failed())
-    return kept;
-  kept.found = true;
-  kept.folder = folder.identity;
-  kept.name = fs.name_as_created(at.name);
-  kept.status = std::move(at.status);
-  return kept;
-}
-
 void ReplacingFile::remove_leftovers() {
-  FolderListing own;
-  FolderListing& listing = listing_ != nullptr ? *listing_ : own;
+  FolderListing& listing = files_.listing();
   if (!listing.taken || !(listing.folder == folder_)) {
     listing.names = target_.folder->list();
     listing.folder = folder_;

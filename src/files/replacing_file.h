@@ -8,30 +8,10 @@
 #include <vector>
 
 #include "files/locate.h"
+#include "files/run_files.h"
 #include "platform/file_system.h"
 
 namespace brivalto::files {
-
-// A folder's names as a ReplacingFile found them when it removed leftovers
-// there. Shared by the files of one run, so that a folder that holds
-// several of them is listed once: a leftover that appears meanwhile is
-// removed by the next run.
-struct FolderListing {
-  bool taken = false;
-  platform::FileIdentity folder;
-  std::vector<std::string> names;
-};
-
-// A file that is never written, looked up once for all the screens of a
-// run, and the reason given when a screen would be it.
-struct ProtectedFile {
-  platform::Failure why = platform::Failure::kProtected;
-  bool found = false;             // its path could be followed
-  platform::FileIdentity folder;  // the folder that holds its name
-  std::string name;               // its name there, as created
-  platform::FileStatus status;    // what is there
-};
-ProtectedFile protect(platform::FileSystem& fs, const std::string& path, platform::Failure why);
 
 // The new content goes to a temporary file beside the target,
 // ".<name>.<24 hex digits>.tmp" (the name shortened where the whole would
@@ -48,18 +28,18 @@ ProtectedFile protect(platform::FileSystem& fs, const std::string& path, platfor
 // ones of the same naming, which runs killed outright left behind.
 class ReplacingFile {
  public:
-  // `listing`, where given, is the run's last listing of a folder, used
-  // and kept up to date by open().
-  explicit ReplacingFile(platform::FileSystem& fs, FolderListing* listing = nullptr);
+  // The run's listing of a folder (RunFiles::listing()) is used and kept
+  // up to date by open().
+  explicit ReplacingFile(RunFiles& files);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // False, with nothing written anywhere, when `path` is empty, names a
   // folder, lies in a missing folder or under a regular file, is one of
-  // `protected_files` (failing with its reason), or is a FIFO that no one
-  // reads.
-  bool open(const std::string& path, const std::vector<ProtectedFile>& protected_files);
+  // the run's files never written (failing with its reason), or is a FIFO
+  // that no one reads.
+  bool open(const std::string& path);
   // Buffered; the first failure is kept and reported by commit().
   void write(std::string_view bytes);
   // Writes out, syncs, puts the file in place and closes. False when any
@@ -71,7 +51,7 @@ class ReplacingFile {
  private:
   bool fail(platform::FileFailure failure);
   bool fail(platform::Failure why) { return fail(platform::FileFailure{why, {}}); }
-  bool refuses(const std::vector<ProtectedFile>& protected_files);
+  bool refuses();
   bool create_temporary(const platform::FileStatus* replaced);
   void remove_leftovers();
   void flush();
@@ -79,8 +59,8 @@ class ReplacingFile {
   // Drops the new content and any temporary file.
   void discard();
 
+  RunFiles& files_;
   platform::FileSystem& fs_;
-  FolderListing* listing_;
   Location target_;
   platform::FileStatus folder_status_;  // target_.folder as opened
   platform::FileIdentity folder_;       // its identity

@@ -18,10 +18,9 @@ using platform::FileKind;
 using testing::FakeFileSystem;
 using Step = FakeFileSystem::Step;
 
-std::vector<ProtectedFile> kept(FakeFileSystem& fs, const std::vector<std::string>& paths) {
-  std::vector<ProtectedFile> files;
-  for (const std::string& path : paths) files.push_back(protect(fs, path, Failure::kProtected));
-  return files;
+// The mailer's files of a run, which no screen may replace.
+void never_write(RunFiles& run, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) run.never_write(path, Failure::kProtected);
 }
 
 // A box with an old screen in it.
@@ -31,8 +30,9 @@ struct Box {
     fs.add_file("/box/out.ans", "alt", 0640);
   }
   bool write(const std::string& content, const std::string& path = "/box/out.ans") {
-    ReplacingFile file(fs);
-    if (!file.open(path, {})) {
+    RunFiles file_run(fs);
+    ReplacingFile file(file_run);
+    if (!file.open(path)) {
       failure = file.failure();
       return false;
     }
@@ -99,8 +99,9 @@ TEST(ReplacingFileCore, EveryFailedStepKeepsTheOldScreen) {
   for (const Case& c : cases) {
     Box box;
     box.fs.fail(c.step, c.nth, c.why);
-    ReplacingFile file(box.fs);
-    bool ok = file.open("/box/out.ans", {});
+    RunFiles file_run(box.fs);
+    ReplacingFile file(file_run);
+    bool ok = file.open("/box/out.ans");
     if (ok) {
       // Rows handed over one at a time, as the screen writer does.
       for (std::size_t at = 0; at < c.content.size(); at += c.piece)
@@ -122,8 +123,9 @@ TEST(ReplacingFileCore, TheFirstFailedWriteEndsTheWriting) {
   Box box;
   box.fs.fail(Step::kWrite, 1, Failure::kDiskFull);
   box.fs.fail(Step::kWrite, 2, Failure::kIoError);
-  ReplacingFile file(box.fs);
-  ASSERT_TRUE(file.open("/box/out.ans", {}));
+  RunFiles file_run(box.fs);
+  ReplacingFile file(file_run);
+  ASSERT_TRUE(file.open("/box/out.ans"));
   const std::string piece(1 << 14, 'x');  // written as it is, not gathered
   for (int i = 0; i < 3; ++i) file.write(piece);
   EXPECT_FALSE(file.commit());
@@ -137,8 +139,9 @@ TEST(ReplacingFileCore, AFolderWhereNothingMayBeMadeIsNamedInFull) {
   box.fs.deny_create_in("/box/locked");
   // Relative to the current folder, which the fake has at "/".
   for (const char* path : {"box/locked/out.ans", "/box/locked/out.ans"}) {
-    ReplacingFile file(box.fs);
-    EXPECT_FALSE(file.open(path, {})) << path;
+    RunFiles file_run(box.fs);
+    ReplacingFile file(file_run);
+    EXPECT_FALSE(file.open(path)) << path;
     EXPECT_EQ(file.failure(), (FileFailure{Failure::kDirectoryAccessDenied, "/box/locked"}))
         << path;
   }
@@ -146,8 +149,9 @@ TEST(ReplacingFileCore, AFolderWhereNothingMayBeMadeIsNamedInFull) {
 
 TEST(ReplacingFileCore, WritesLargeAndSmallPiecesInOrder) {
   Box box;
-  ReplacingFile file(box.fs);
-  ASSERT_TRUE(file.open("/box/out.ans", {}));
+  RunFiles file_run(box.fs);
+  ReplacingFile file(file_run);
+  ASSERT_TRUE(file.open("/box/out.ans"));
   std::string expected;
   // Around both sizes that decide between gathering and writing at once.
   for (std::size_t size : {10u, 70000u, 8192u, 5u, 8191u, 65536u, 1u, 200000u, 8191u, 8192u, 3u}) {
@@ -163,8 +167,9 @@ TEST(ReplacingFileCore, DestroyedWithoutCommitOrTerminatedLeavesTheOldScreen) {
   for (bool terminated : {false, true}) {
     Box box;
     {
-      ReplacingFile file(box.fs);
-      ASSERT_TRUE(file.open("/box/out.ans", {}));
+      RunFiles file_run(box.fs);
+      ReplacingFile file(file_run);
+      ASSERT_TRUE(file.open("/box/out.ans"));
       file.write("halb");
       ASSERT_TRUE(box.fs.exists(kTemporary));
       if (terminated) {
@@ -253,10 +258,10 @@ TEST(ReplacingFileCore, FilesOfOneRunShareTheListingOfTheirDirectory) {
                                       "/box/" + testing::temporary_name("in.ans", hex),
                                       "/other/" + testing::temporary_name("in.ans", hex)})
     box.fs.add_file(leftover, "");
-  FolderListing listing;
+  RunFiles run(box.fs);
   for (const char* path : {"/box/out.ans", "/box/in.ans", "/other/in.ans", "/box/in.ans"}) {
-    ReplacingFile file(box.fs, &listing);
-    ASSERT_TRUE(file.open(path, {})) << path;
+    ReplacingFile file(run);
+    ASSERT_TRUE(file.open(path)) << path;
     file.write("neu");
     ASSERT_TRUE(file.commit()) << path;
     EXPECT_EQ(box.fs.content(path), "neu");
@@ -265,7 +270,7 @@ TEST(ReplacingFileCore, FilesOfOneRunShareTheListingOfTheirDirectory) {
   EXPECT_EQ(box.fs.names("/box"), (std::vector<std::string>{"in.ans", "out.ans"}));
   EXPECT_EQ(box.fs.names("/other"), std::vector<std::string>{"in.ans"});
 
-  // Without a shared listing each file lists its directory.
+  // Each run lists the directory anew.
   Box alone;
   ASSERT_TRUE(alone.write("neu"));
   ASSERT_TRUE(alone.write("neu"));
@@ -322,8 +327,10 @@ TEST(ReplacingFileCore, RefusedPathsWriteNothing) {
   };
   for (const Case& c : cases) {
     const std::vector<std::string> before = fs.journal();
-    ReplacingFile file(fs);
-    EXPECT_FALSE(file.open(c.path, kept(fs, mailer))) << c.path;
+    RunFiles file_run(fs);
+    never_write(file_run, mailer);
+    ReplacingFile file(file_run);
+    EXPECT_FALSE(file.open(c.path)) << c.path;
     EXPECT_EQ(file.failure(), c.failure) << c.path;
     EXPECT_EQ(fs.journal(), before) << c.path;
   }
@@ -340,8 +347,9 @@ TEST(ReplacingFileCore, LinksAreKeptAndDevicesWrittenDirectly) {
   fs.add_special("/box/null", FileKind::kDevice);
   fs.add_special("/box/fifo", FileKind::kFifo, true);
   for (const char* path : {"/box/out.ans", "/box/null", "/box/fifo"}) {
-    ReplacingFile file(fs);
-    ASSERT_TRUE(file.open(path, {})) << path;
+    RunFiles file_run(fs);
+    ReplacingFile file(file_run);
+    ASSERT_TRUE(file.open(path)) << path;
     file.write("neu");
     ASSERT_TRUE(file.commit()) << path;
   }
@@ -381,10 +389,10 @@ TEST(ReplacingFileCore, TheConfigurationAndTheMailersFilesAreRefusedWithTheirOwn
   box.fs.add_file("/box/brivalto.cfg", "pfad /box/\r\n");
   box.fs.add_file("/box/outbound.his", "history");
   box.fs.add_link("/box/cfg-link.ans", "brivalto.cfg");
-  const std::vector<ProtectedFile> kept = {
-      protect(box.fs, "/box/outbound.his", Failure::kProtected),
-      protect(box.fs, "/box/inbound.his", Failure::kProtected),  // not there yet
-      protect(box.fs, "/box/brivalto.cfg", Failure::kConfiguration)};
+  RunFiles run(box.fs);
+  run.never_write("/box/outbound.his", Failure::kProtected);
+  run.never_write("/box/inbound.his", Failure::kProtected);  // not there yet
+  run.never_write("/box/brivalto.cfg", Failure::kConfiguration);
   struct Case {
     std::string path;
     Failure why;
@@ -393,12 +401,12 @@ TEST(ReplacingFileCore, TheConfigurationAndTheMailersFilesAreRefusedWithTheirOwn
                         Case{"/box/cfg-link.ans", Failure::kConfiguration},
                         Case{"/box/outbound.his", Failure::kProtected},
                         Case{"/box/inbound.his", Failure::kProtected}}) {
-    ReplacingFile file(box.fs);
-    EXPECT_FALSE(file.open(c.path, kept)) << c.path;
+    ReplacingFile file(run);
+    EXPECT_FALSE(file.open(c.path)) << c.path;
     EXPECT_EQ(file.failure().why, c.why) << c.path;
   }
-  ReplacingFile other(box.fs);
-  EXPECT_TRUE(other.open("/box/in.ans", kept));
+  ReplacingFile other(run);
+  EXPECT_TRUE(other.open("/box/in.ans"));
   EXPECT_EQ(box.fs.content("/box/brivalto.cfg"), "pfad /box/\r\n");
 }
 

@@ -115,8 +115,9 @@ TEST(ReplacingFile, EverySpellingOfAScreenIsMadeAndReplacedAgain) {
   std::set<std::string> made;
   for (const Case& c : cases) {
     for (const char* content : {"eins", "zwei", "drei"}) {
-      ReplacingFile file(platform::system_file_system());
-      ASSERT_TRUE(file.open(c.spelling, {}))
+      RunFiles file_run(platform::system_file_system());
+      ReplacingFile file(file_run);
+      ASSERT_TRUE(file.open(c.spelling))
           << c.spelling << ": " << static_cast<int>(file.failure().why);
       file.write(content);
       EXPECT_TRUE(file.commit()) << c.spelling << " " << content << ": "
@@ -159,8 +160,9 @@ TEST(ReplacingFile, NamesAreTakenAsTheSystemTakesThem) {
         brivalto::testing::temporary_name(expected, "0123456789abcdef01234567");
     if (!expected.empty()) write_file(dir / leftover, "halb");
     for (const char* content : {"eins", "zwei"}) {
-      ReplacingFile file(platform::system_file_system());
-      bool opened = file.open(dir / c.name, {});
+      RunFiles file_run(platform::system_file_system());
+      ReplacingFile file(file_run);
+      bool opened = file.open(dir / c.name);
       EXPECT_EQ(opened, !expected.empty()) << c.name;
       if (!opened) {
         EXPECT_EQ(file.failure().why, Failure::kInvalidName) << c.name;
@@ -229,11 +231,10 @@ TEST(ReplacingFile, RefusedPathsOfTheDiskWriteNothing) {
 #endif
   const std::set<std::string> before = files_under(dir.path());
   for (const Case& c : cases) {
-    ReplacingFile file(platform::system_file_system());
-    std::vector<ProtectedFile> kept;
-    for (const std::string& path : mailer)
-      kept.push_back(protect(platform::system_file_system(), path, Failure::kProtected));
-    EXPECT_FALSE(file.open(c.path, kept)) << c.path;
+    RunFiles run(platform::system_file_system());
+    for (const std::string& path : mailer) run.never_write(path, Failure::kProtected);
+    ReplacingFile file(run);
+    EXPECT_FALSE(file.open(c.path)) << c.path;
     EXPECT_EQ(file.failure().why, c.why) << c.path;
     EXPECT_EQ(file.failure().part, c.part) << c.path;
   }
@@ -251,8 +252,9 @@ TEST(ReplacingFile, ReadOnlyScreenIsNotReplaced) {
   make_read_only(dir / "s.ans");
   const std::string screen = dir / "s.ans";
   EXPECT_TRUE(as_ordinary_user([&] {
-    ReplacingFile file(platform::system_file_system());
-    return !file.open(screen, {}) && file.failure().why == Failure::kAccessDenied;
+    RunFiles file_run(platform::system_file_system());
+    ReplacingFile file(file_run);
+    return !file.open(screen) && file.failure().why == Failure::kAccessDenied;
   })) << "a read-only screen was opened for replacing";
   EXPECT_EQ(read_file(screen), "alt");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"s.ans"});
@@ -274,8 +276,9 @@ TEST(ReplacingFile, DevicesAreWrittenDirectly) {
     if (exists("/dev/full")) cases.push_back({"/dev/full", false});
   }
   for (const Case& c : cases) {
-    ReplacingFile file(platform::system_file_system());
-    ASSERT_TRUE(file.open(c.path, {})) << c.path;
+    RunFiles file_run(platform::system_file_system());
+    ReplacingFile file(file_run);
+    ASSERT_TRUE(file.open(c.path)) << c.path;
     file.write("weg");
     EXPECT_EQ(file.commit(), c.written) << c.path;
   }
@@ -341,13 +344,15 @@ class PipeWithReader {
 // an open waiting for a reader cannot hold up the tests.
 Failure open_without_reader(const std::string& pipe) {
 #ifdef _WIN32
-  ReplacingFile file(platform::system_file_system());
-  return file.open(pipe, {}) ? Failure::kNone : file.failure().why;
+  RunFiles file_run(platform::system_file_system());
+  ReplacingFile file(file_run);
+  return file.open(pipe) ? Failure::kNone : file.failure().why;
 #else
   const int status = brivalto::testing::run_in_child(
       [&] {
-        ReplacingFile file(platform::system_file_system());
-        return file.open(pipe, {}) ? 100 : static_cast<int>(file.failure().why);
+        RunFiles file_run(platform::system_file_system());
+        ReplacingFile file(file_run);
+        return file.open(pipe) ? 100 : static_cast<int>(file.failure().why);
       },
       30);
   if (status < 0) {
@@ -388,8 +393,9 @@ TEST(ReplacingFile, LeftoversOfKilledRunsGoAndOthersStay) {
   TempDir dir;
   const std::string screen = dir / "s.ans";
   write_file(screen, "alt");
-  ReplacingFile live(platform::system_file_system());
-  ASSERT_TRUE(live.open(screen, {}));
+  RunFiles live_run(platform::system_file_system());
+  ReplacingFile live(live_run);
+  ASSERT_TRUE(live.open(screen));
   live.write("live");
   const std::vector<std::string> of_live = list_dir(dir.path());
   ASSERT_EQ(of_live.size(), 2u);

@@ -97,9 +97,11 @@ template <typename Box>
 class ReplacingRules : public ::testing::Test {
  protected:
   bool replace(const std::string& path, const std::string& content,
-               const std::vector<ProtectedFile>& kept = {}) {
-    ReplacingFile file(box_.system());
-    if (!file.open(path, kept)) return false;
+               const std::vector<std::string>& mailer = {}) {
+    RunFiles run(box_.system());
+    for (const std::string& kept : mailer) run.never_write(kept, Failure::kProtected);
+    ReplacingFile file(run);
+    if (!file.open(path)) return false;
     file.write(content);
     return file.commit();
   }
@@ -127,9 +129,7 @@ TYPED_TEST(ReplacingRules, RefusedPathsWriteNothing) {
   const bool links =
       box.link("his-link.ans", "fd/outbound.his") && box.link("loop.ans", "loop.ans");
   // inbound.his is not there yet: the mailer makes it with its first call.
-  std::vector<ProtectedFile> kept;
-  for (const char* name : {"fd/outbound.his", "fd/inbound.his"})
-    kept.push_back(protect(box.system(), box.at(name), Failure::kProtected));
+  const std::vector<std::string> mailer = {box.at("fd/outbound.his"), box.at("fd/inbound.his")};
   struct Case {
     std::string path;
     Failure why;
@@ -155,14 +155,16 @@ TYPED_TEST(ReplacingRules, RefusedPathsWriteNothing) {
   const auto before = box.everything();
   for (const Case& c : cases) {
     if (c.needs_links && !links) continue;
-    ReplacingFile file(box.system());
-    EXPECT_FALSE(file.open(c.path, kept)) << c.path;
+    RunFiles run(box.system());
+    for (const std::string& kept : mailer) run.never_write(kept, Failure::kProtected);
+    ReplacingFile file(run);
+    EXPECT_FALSE(file.open(c.path)) << c.path;
     EXPECT_EQ(file.failure().why, c.why) << c.path;
     EXPECT_EQ(file.failure().part, c.part) << c.path;
   }
   EXPECT_EQ(box.everything(), before);
   // Other files beside them are screens like any other.
-  EXPECT_TRUE(this->replace(box.at("fd/outbound.ans"), "neu", kept));
+  EXPECT_TRUE(this->replace(box.at("fd/outbound.ans"), "neu", mailer));
   EXPECT_EQ(box.names("fd"), (std::vector<std::string>{"outbound.ans", "outbound.his"}));
 }
 

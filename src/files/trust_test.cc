@@ -158,7 +158,9 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
     fs.set_owner("/cfg/theirs", kOther);
     c.change(fs);
 
-    ReadableFile file(fs);
+    RunFiles file_run(fs);
+
+    ReadableFile file(file_run);
     const bool read = file.open(c.path, ReadableFile::Accept::kAnyButDirectory,
                                 ReadableFile::Trust::kOwnAccountOnly);
     EXPECT_EQ(read, c.why == Failure::kNone) << c.what;
@@ -169,7 +171,9 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
     EXPECT_EQ(file.failure().who, c.who) << c.what;
     EXPECT_EQ(file.failure().part_is_folder, c.part != c.path) << c.what;
     // A file read without the rule, as the histories are, is read.
-    EXPECT_TRUE(ReadableFile(fs).open(c.path, ReadableFile::Accept::kAnyButDirectory)) << c.what;
+    RunFiles plain_run(fs);
+    EXPECT_TRUE(ReadableFile(plain_run).open(c.path, ReadableFile::Accept::kAnyButDirectory))
+        << c.what;
   }
 }
 
@@ -212,7 +216,8 @@ TEST(Trust, APathFromTheCurrentFolderIsJudgedWithTheFoldersAboveIt) {
       fs.add_file("/srv/cfg/brivalto.cfg", "bbs x\r\n", 0644);
       fs.set_current_folder("/srv/cfg", c.current);
       c.change(fs);
-      ReadableFile file(fs);
+      RunFiles file_run(fs);
+      ReadableFile file(file_run);
       file.open(path, ReadableFile::Accept::kAnyButDirectory, ReadableFile::Trust::kOwnAccountOnly);
       // The full name is walked anew, not trusted for where it leads.
       if (!relative && c.why == Failure::kChanged) {

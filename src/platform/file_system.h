@@ -8,8 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -278,32 +276,9 @@ class Folder {
   virtual std::string termination_name(std::string_view name) const = 0;
 };
 
-// The folders a run has walked to, kept open for the run under the path
-// that spelled them: a later path under one of them is walked from there,
-// and so judged in the very folder an earlier step saw.
-class HeldFolders {
- public:
-  struct Held {
-    std::shared_ptr<Folder> folder;
-    FileStatus status;  // as it was opened, once `known`
-    bool known = false;
-  };
-  const Held* find(std::string_view path) const {
-    auto at = held_.find(path);
-    return at == held_.end() ? nullptr : &at->second;
-  }
-  void hold(std::string path, Held held) { held_.emplace(std::move(path), std::move(held)); }
-
- private:
-  std::map<std::string, Held, std::less<>> held_;
-};
-
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-
-  // Where a run keeps the folders it opens; none outside a run.
-  virtual HeldFolders* held_folders() { return nullptr; }
 
   // How the system spells paths and names (platform/path_syntax.h).
   virtual const PathSyntax& syntax() const = 0;

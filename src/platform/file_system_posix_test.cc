@@ -27,7 +27,8 @@ using testing::TempDir;
 
 std::shared_ptr<Folder> open_folder(const std::string& path) {
   files::Location at;
-  EXPECT_FALSE(files::locate(system_file_system(), path, at).failed()) << path;
+  files::RunFiles run(system_file_system());
+  EXPECT_FALSE(files::locate(run, path, at).failed()) << path;
   std::unique_ptr<Folder> folder;
   EXPECT_FALSE(at.folder->open_folder(at.name, folder).failed()) << path;
   return folder;
@@ -146,7 +147,8 @@ TEST(PosixFileSystem, AFifoIsReadToItsWritersEndAcrossPieces) {
   const int writer = ::open(fifo.c_str(), O_RDWR);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::write(writer, "erst", 4), 4);
-  files::ReadableFile file(platform::system_file_system());
+  files::RunFiles file_run(platform::system_file_system());
+  files::ReadableFile file(file_run);
   ASSERT_TRUE(file.open(fifo, ReadAccept::kAnyButDirectory));
   std::thread later([&] {
     for (const char* piece : {"dann", "ende"}) {

@@ -60,7 +60,7 @@ ScopedHandle served_pipe(const std::string& name, ReplacingFile& file) {
                                          PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
   if (!server.valid()) return server;
   std::thread connect([&] { ::ConnectNamedPipe(server.get(), nullptr); });
-  const bool opened = file.open(name, {});
+  const bool opened = file.open(name);
   // A writer of our own lets the waiting server go when the file failed.
   if (!opened)
     ScopedHandle(::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -336,7 +336,8 @@ TEST(Win32FileSystem, AnUnclassedFailureCarriesTheSystemsWords) {
   // A pipe whose reader has gone: the system's words, without the line end
   // and full stop they come with.
   const std::string name = "\\\\.\\pipe\\brivalto-gone-" + std::to_string(::GetCurrentProcessId());
-  ReplacingFile file(platform::system_file_system());
+  files::RunFiles file_run(platform::system_file_system());
+  ReplacingFile file(file_run);
   ScopedHandle server = served_pipe(name, file);
   ASSERT_TRUE(server.valid());
   server.reset();
@@ -534,8 +535,9 @@ TEST(Win32FileSystem, AnotherAccountsLinkLeadsOnlyToItsOwnFiles) {
       !give_owner(dir / "real/theirs.ans", other))
     GTEST_SKIP() << "a file cannot be given another owner here (Windows needs the restore "
                     "privilege; wine keeps every file the run's own)";
-  ReplacingFile planted(platform::system_file_system());
-  EXPECT_FALSE(planted.open(dir / "planted.ans", {}));
+  files::RunFiles planted_run(platform::system_file_system());
+  ReplacingFile planted(planted_run);
+  EXPECT_FALSE(planted.open(dir / "planted.ans"));
   EXPECT_EQ(planted.failure().why, Failure::kLinkRefused);
   EXPECT_EQ(planted.failure().target, "real\\screen.ans");
   EXPECT_NE(planted.failure().link_owner.find(other), std::string::npos);
@@ -549,12 +551,14 @@ TEST(Win32FileSystem, APipeNobodyReadsFailsAndOneWhoseReaderStopsEndsTheWrite) {
   const std::string name =
       "\\\\.\\pipe\\brivalto-stalled-" + std::to_string(::GetCurrentProcessId());
   {
-    ReplacingFile file(platform::system_file_system());
-    EXPECT_FALSE(file.open(name, {}));
+    files::RunFiles file_run(platform::system_file_system());
+    ReplacingFile file(file_run);
+    EXPECT_FALSE(file.open(name));
     EXPECT_EQ(file.failure().why, Failure::kFifoWithoutReader);
   }
   // A reader that connects and then takes nothing: the pipe's buffer fills.
-  ReplacingFile file(platform::system_file_system());
+  files::RunFiles file_run(platform::system_file_system());
+  ReplacingFile file(file_run);
   ScopedHandle server = served_pipe(name, file);
   ASSERT_TRUE(server.valid());
   file.write(std::string(1 << 20, 'x'));
@@ -565,8 +569,9 @@ TEST(Win32FileSystem, APipeNobodyReadsFailsAndOneWhoseReaderStopsEndsTheWrite) {
 TEST(ReplacingFileWin32, TemporaryIsHiddenExclusiveAndBesideTheScreen) {
   TempDir dir;
   write_file(dir / "s.ans", "alt");
-  ReplacingFile file(platform::system_file_system());
-  ASSERT_TRUE(file.open(dir / "s.ans", {}));
+  files::RunFiles file_run(platform::system_file_system());
+  ReplacingFile file(file_run);
+  ASSERT_TRUE(file.open(dir / "s.ans"));
   std::vector<std::string> names = list_dir(dir.path());
   ASSERT_EQ(names.size(), 2u);
   ASSERT_EQ(names[1], "s.ans");
@@ -645,8 +650,9 @@ TEST(ReplacingFileWin32, ScreenHeldOpenByAnotherProgram) {
     write_file(screen, "alt");
     {
       testing::InDirectory in(dir.path());
-      ReplacingFile file(platform::system_file_system());
-      ASSERT_TRUE(file.open("screens/s.ans", {})) << c.what;
+      files::RunFiles file_run(platform::system_file_system());
+      ReplacingFile file(file_run);
+      ASSERT_TRUE(file.open("screens/s.ans")) << c.what;
       file.write("neu");
       Holder holder(screen, c.share);
       if (c.release_after_ms >= 0) holder.release_after(milliseconds(c.release_after_ms));
@@ -669,8 +675,9 @@ TEST(ReplacingFileWin32, ScreenRemovedOrMadeWhileWriting) {
     TempDir dir;
     const std::string screen = dir / "s.ans";
     if (existed) write_file(screen, "alt");
-    ReplacingFile file(platform::system_file_system());
-    ASSERT_TRUE(file.open(screen, {})) << existed;
+    files::RunFiles file_run(platform::system_file_system());
+    ReplacingFile file(file_run);
+    ASSERT_TRUE(file.open(screen)) << existed;
     file.write("neu");
     if (existed)
       std::filesystem::remove(screen);
@@ -702,8 +709,10 @@ TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
   ASSERT_EQ(temporaries.size(), 1u) << "the writing process made no temporary file";
   const std::string of_other_process = temporaries[0];
 
-  ReplacingFile live(platform::system_file_system());
-  ASSERT_TRUE(live.open(screen, {}));
+  files::RunFiles live_run(platform::system_file_system());
+
+  ReplacingFile live(live_run);
+  ASSERT_TRUE(live.open(screen));
   temporaries = temporaries_of_s_ans(dir.path());
   ASSERT_EQ(temporaries.size(), 2u);
   const std::string of_live = temporaries[0] == of_other_process ? temporaries[1] : temporaries[0];
@@ -714,8 +723,9 @@ TEST(ReplacingFileWin32, LeftoversOfKilledRunsGoAndThoseOfLiveRunsStay) {
   write_file(dir / leftover, "halb geschrieben");
   ASSERT_TRUE(::SetFileAttributesW(wide(dir / leftover).c_str(), FILE_ATTRIBUTE_HIDDEN));
   {
-    ReplacingFile later(platform::system_file_system());
-    ASSERT_TRUE(later.open(screen, {}));
+    files::RunFiles later_run(platform::system_file_system());
+    ReplacingFile later(later_run);
+    ASSERT_TRUE(later.open(screen));
     std::vector<std::string> names = list_dir(dir.path());
     EXPECT_EQ(std::count(names.begin(), names.end(), leftover), 0) << "the leftover was left";
     for (const std::string& name : {of_other_process, of_live})
@@ -747,16 +757,18 @@ TEST(ReplacingFileWin32, RunWaitingForABusyScreenKeepsItsTemporaryFile) {
   TempDir dir;
   const std::string screen = dir / "s.ans";
   write_file(screen, "alt");
-  ReplacingFile waiting(platform::system_file_system());
-  ASSERT_TRUE(waiting.open(screen, {}));
+  files::RunFiles waiting_run(platform::system_file_system());
+  ReplacingFile waiting(waiting_run);
+  ASSERT_TRUE(waiting.open(screen));
   waiting.write("neu");
   Holder holder(screen, FILE_SHARE_READ | FILE_SHARE_WRITE);
   holder.release_after(milliseconds(600));
   std::thread clearing([&] {
     // Well after the first try to replace, well before the screen is free.
     std::this_thread::sleep_for(milliseconds(250));
-    ReplacingFile other(platform::system_file_system());
-    EXPECT_TRUE(other.open(screen, {}));
+    files::RunFiles other_run(platform::system_file_system());
+    ReplacingFile other(other_run);
+    EXPECT_TRUE(other.open(screen));
   });
   EXPECT_TRUE(waiting.commit());
   clearing.join();
@@ -771,7 +783,8 @@ TEST(ReadableFileWin32, HistoryFileIsReadWhileTheMailerWritesIt) {
   ScopedHandle mailer(::CreateFileW(wide(dir / "h.his").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(mailer.valid());
-  ReadableFile file(platform::system_file_system());
+  files::RunFiles file_run(platform::system_file_system());
+  ReadableFile file(file_run);
   EXPECT_TRUE(file.open(dir / "h.his", ReadableFile::Accept::kRegularOnly));
   char buffer[16];
   EXPECT_EQ(file.read(buffer, sizeof buffer), 10);
@@ -789,7 +802,8 @@ TEST(ReadableFileWin32, PathsAreTakenInTheOemCodePage) {
                                  nullptr, CREATE_NEW, 0, nullptr));
     ASSERT_TRUE(h.valid());
   }
-  ReadableFile file(platform::system_file_system());
+  files::RunFiles file_run(platform::system_file_system());
+  ReadableFile file(file_run);
   EXPECT_TRUE(file.open(dir.path() + "\\\x9a"
                                      "bersicht.his",
                         ReadableFile::Accept::kRegularOnly));

@@ -18,7 +18,7 @@ namespace brivalto::stats {
 // a trailing piece shorter than a record is never a record.
 class HistoryFile {
  public:
-  explicit HistoryFile(platform::FileSystem& fs) : file_(fs) {}
+  explicit HistoryFile(files::RunFiles& files) : file_(files) {}
   // Opens a regular file for reading; false when it cannot be opened.
   bool open(const std::string& path);
   // Passes over the first record and then over all but the last `maximum`

@@ -24,7 +24,8 @@ std::string history_bytes(int records, int extra = 0) {
 std::vector<int> delivered(const std::string& bytes, int maximum) {
   testing::TempDir dir;
   testing::write_file(dir / "h.his", bytes);
-  HistoryFile file(platform::system_file_system());
+  files::RunFiles file_run(platform::system_file_system());
+  HistoryFile file(file_run);
   EXPECT_TRUE(file.open(dir / "h.his"));
   file.position(static_cast<std::int16_t>(maximum));
   std::vector<int> nodes;
@@ -81,7 +82,8 @@ TEST(HistoryFile, DeliversOnlyTheRecordsCountedWhenPositioned) {
     testing::TempDir dir;
     const std::string path = dir / "h.his";
     testing::write_file(path, history_bytes(c.records));
-    HistoryFile file(platform::system_file_system());
+    files::RunFiles file_run(platform::system_file_system());
+    HistoryFile file(file_run);
     ASSERT_TRUE(file.open(path)) << c.what;
     file.position(static_cast<std::int16_t>(c.maximum));
     std::string grown = history_bytes(c.records + c.appended);
@@ -98,7 +100,8 @@ TEST(HistoryFile, DeliversOnlyTheRecordsCountedWhenPositioned) {
 
 TEST(HistoryFile, OpenFailsForMissingFilesAndDirectories) {
   testing::TempDir dir;
-  HistoryFile file(platform::system_file_system());
+  files::RunFiles file_run(platform::system_file_system());
+  HistoryFile file(file_run);
   EXPECT_FALSE(file.open(dir / "none.his"));
   EXPECT_FALSE(file.open(dir.path()));
 }
@@ -109,7 +112,8 @@ TEST(HistoryFile, AFileThatShrinksUnderTheRunFailsTheRead) {
   for (std::uintmax_t left : {0u, 102u * 3, 102u * 3 + 50}) {
     testing::TempDir dir;
     testing::write_file(dir / "h.his", history_bytes(2000));
-    HistoryFile file(platform::system_file_system());
+    files::RunFiles file_run(platform::system_file_system());
+    HistoryFile file(file_run);
     ASSERT_TRUE(file.open(dir / "h.his"));
     file.position(1500);
     std::filesystem::resize_file(dir / "h.his", left);
@@ -122,7 +126,8 @@ TEST(HistoryFile, AFileThatShrinksUnderTheRunFailsTheRead) {
   // Grown meanwhile, it still gives exactly the records counted.
   testing::TempDir dir;
   testing::write_file(dir / "h.his", history_bytes(10));
-  HistoryFile file(platform::system_file_system());
+  files::RunFiles file_run(platform::system_file_system());
+  HistoryFile file(file_run);
   ASSERT_TRUE(file.open(dir / "h.his"));
   file.position(5);
   testing::write_file(dir / "h.his", history_bytes(20));

@@ -54,16 +54,17 @@ void report_on_error(console::Console& console, std::string_view before, const s
 
 // The failure messages of a run, which a run prints on standard output,
 // go to standard error with their reasons: standard output holds screens.
-bool preview(Direction direction, const config::Settings& settings, const Date& today,
-             const ListingRule& listing, console::Console& console, platform::FileSystem& fs) {
+bool preview(Direction direction, const ScreenRun& run, console::Console& console,
+             files::RunFiles& files) {
+  const config::Settings& settings = run.settings;
   const std::string history = history_path(settings, direction);
-  HistoryFile calls(fs);
+  HistoryFile calls(files);
   if (!calls.open(history)) {
     report_on_error(console, text::kCannotOpen, history, text::kCannotOpenEnd, calls.failure());
     return false;
   }
   StringSink sink;
-  ScreenComposer composer(direction, settings, today, listing, sink);
+  ScreenComposer composer(direction, settings, run.today, run.listing, sink);
   if (!composer.list_calls(calls)) {
     report_on_error(console, text::kReadFailed, history, text::kLineEnd, calls.failure());
     return false;
@@ -79,10 +80,11 @@ bool preview(Direction direction, const config::Settings& settings, const Date& 
 }  // namespace
 
 bool run_preview_stage(const config::Settings& settings, const Date& today,
-                       console::Console& console, platform::FileSystem& fs) {
+                       console::Console& console, files::RunFiles& files) {
   const ListingRule listing(settings, today);
+  const ScreenRun run{settings, today, listing};
   for (Direction direction : {Direction::kOutgoing, Direction::kIncoming})
-    if (!preview(direction, settings, today, listing, console, fs)) return false;
+    if (!preview(direction, run, console, files)) return false;
   return true;
 }
 

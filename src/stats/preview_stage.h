@@ -5,7 +5,7 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "date.h"
-#include "platform/file_system.h"
+#include "files/run_files.h"
 
 namespace brivalto::stats {
 
@@ -16,7 +16,7 @@ namespace brivalto::stats {
 // read stops it at once: false, its message and reason on standard error,
 // and no later screen written.
 bool run_preview_stage(const config::Settings& settings, const Date& today,
-                       console::Console& console, platform::FileSystem& fs);
+                       console::Console& console, files::RunFiles& files);
 
 }  // namespace brivalto::stats
 

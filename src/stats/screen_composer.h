@@ -18,6 +18,14 @@
 
 namespace brivalto::stats {
 
+// What both screens of a run are made from, and the rule built from it once
+// for both.
+struct ScreenRun {
+  const config::Settings& settings;
+  const Date& today;
+  const ListingRule& listing;
+};
+
 // Receives a screen's bytes in order, in pieces.
 class ScreenSink {
  public:

@@ -48,7 +48,8 @@ Outcome compose(const std::vector<Call>& calls, int maximum, int period,
     std::string bytes;
     void write(std::string_view more) override { bytes += more; }
   } sink;
-  HistoryFile history(fs);
+  files::RunFiles history_run(fs);
+  HistoryFile history(history_run);
   EXPECT_TRUE(history.open("/fd/outbound.his"));
   ScreenComposer composer(Direction::kOutgoing, settings, kToday, listing, sink);
   EXPECT_TRUE(composer.list_calls(history));
@@ -91,9 +92,7 @@ TEST(ScreenComposer, LaysOutTheScreenARunWrites) {
   settings.maximum = 50;
   settings.period = 32767;
   CapturedConsole console;
-  ASSERT_TRUE(write_statistics(Direction::kOutgoing, settings, kToday,
-                               ListingRule(settings, kToday), console, fs, nullptr,
-                               never_written_files(settings, fs, "")));
+  ASSERT_TRUE(testing::write_screen_alone(Direction::kOutgoing, settings, kToday, console, fs));
   EXPECT_TRUE(fs.content("/fd/out.ans") == o.screen);
   EXPECT_EQ(o.counts.listed, 19);
 }
@@ -207,7 +206,8 @@ TEST(PreviewStage, PutsTheScreensOnStandardOutputAndWritesNothing) {
   settings.maximum = 50;
   settings.period = 32767;
   CapturedConsole preview;
-  ASSERT_TRUE(run_preview_stage(settings, kToday, preview, fs));
+  files::RunFiles preview_run(fs);
+  ASSERT_TRUE(run_preview_stage(settings, kToday, preview, preview_run));
   EXPECT_EQ(fs.content("/box/out.ans"), "alter Screen");
   EXPECT_EQ(fs.names("/box"), std::vector<std::string>{"out.ans"});
   EXPECT_EQ(preview.errors, "   Vorschau /box/out.ans: 4 von 4 Anrufen gelistet, 0 ignoriert, 0" +
@@ -219,12 +219,8 @@ TEST(PreviewStage, PutsTheScreensOnStandardOutputAndWritesNothing) {
                                 kBack + "32767 Tage\r\n");
 
   CapturedConsole run;
-  ASSERT_TRUE(write_statistics(Direction::kOutgoing, settings, kToday,
-                               ListingRule(settings, kToday), run, fs, nullptr,
-                               never_written_files(settings, fs, "")));
-  ASSERT_TRUE(write_statistics(Direction::kIncoming, settings, kToday,
-                               ListingRule(settings, kToday), run, fs, nullptr,
-                               never_written_files(settings, fs, "")));
+  ASSERT_TRUE(testing::write_screen_alone(Direction::kOutgoing, settings, kToday, run, fs));
+  ASSERT_TRUE(testing::write_screen_alone(Direction::kIncoming, settings, kToday, run, fs));
   EXPECT_TRUE(preview.text == fs.content("/box/out.ans") + fs.content("/box/in.ans"));
 }
 
@@ -246,7 +242,8 @@ TEST(PreviewStage, AHistoryThatCannotBeReadToItsEndShowsNoScreen) {
     settings.maximum = 32767;
     settings.period = 32767;
     CapturedConsole preview;
-    EXPECT_FALSE(run_preview_stage(settings, kToday, preview, fs)) << failing_read;
+    files::RunFiles preview_run(fs);
+    EXPECT_FALSE(run_preview_stage(settings, kToday, preview, preview_run)) << failing_read;
     EXPECT_EQ(preview.text, "") << failing_read;
     EXPECT_EQ(preview.errors,
               "!!! Fehler beim Lesen der Datei /fd/outbound.his\r\n"

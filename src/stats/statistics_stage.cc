@@ -1,7 +1,5 @@
 #include "stats/statistics_stage.h"
 
-#include <vector>
-
 #include "stats/direction.h"
 #include "stats/write_statistics.h"
 #include "texts.h"
@@ -9,19 +7,15 @@
 namespace brivalto::stats {
 
 bool run_statistics_stage(const config::Settings& settings, const Date& today,
-                          console::Console& console, platform::FileSystem& fs,
+                          console::Console& console, files::RunFiles& files,
                           const std::string& configuration_file) {
   const ListingRule listing(settings, today);
-  // Both screens mostly lie in one directory: it is listed once.
-  files::FolderListing folder;
-  const std::vector<files::ProtectedFile> kept =
-      never_written_files(settings, fs, configuration_file);
+  const ScreenRun run{settings, today, listing};
+  keep_from_screens(settings, configuration_file, files);
   console.write(text::kMakingOutbound);
-  if (!write_statistics(Direction::kOutgoing, settings, today, listing, console, fs, &folder, kept))
-    return false;
+  if (!write_statistics(Direction::kOutgoing, run, console, files)) return false;
   console.write(text::kMakingInbound);
-  if (!write_statistics(Direction::kIncoming, settings, today, listing, console, fs, &folder, kept))
-    return false;
+  if (!write_statistics(Direction::kIncoming, run, console, files)) return false;
   console.write(text::kDone);
   return true;
 }

@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "date.h"
-#include "platform/file_system.h"
+#include "files/run_files.h"
 
 namespace brivalto::stats {
 
@@ -16,7 +16,7 @@ namespace brivalto::stats {
 // `configuration_file` is never written, as the mailer's files are not
 // (empty: none).
 bool run_statistics_stage(const config::Settings& settings, const Date& today,
-                          console::Console& console, platform::FileSystem& fs,
+                          console::Console& console, files::RunFiles& files,
                           const std::string& configuration_file);
 
 }  // namespace brivalto::stats

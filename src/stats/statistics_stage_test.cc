@@ -46,7 +46,8 @@ TEST(StatisticsStage, ScreensInOneDirectoryListItOnce) {
     settings.maximum = 50;
     settings.period = 32767;
     CapturedConsole console;
-    ASSERT_TRUE(run_statistics_stage(settings, kToday, console, fs, "")) << console.errors;
+    files::RunFiles run(fs);
+    ASSERT_TRUE(run_statistics_stage(settings, kToday, console, run, "")) << console.errors;
     EXPECT_EQ(fs.listings(), c.listings) << c.inbound;
     for (const std::string& leftover : leftovers) EXPECT_FALSE(fs.exists(leftover)) << leftover;
     EXPECT_TRUE(fs.exists(c.outbound));

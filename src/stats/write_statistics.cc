@@ -1,9 +1,9 @@
 #include "stats/write_statistics.h"
 
 #include <string>
-#include <vector>
 
 #include "console/failure_text.h"
+#include "files/replacing_file.h"
 #include "stats/history_file.h"
 #include "stats/screen_composer.h"
 #include "texts.h"
@@ -28,15 +28,14 @@ class ReplacingSink final : public ScreenSink {
 
 }  // namespace
 
-bool write_statistics(Direction direction, const config::Settings& settings, const Date& today,
-                      const ListingRule& listing, console::Console& console,
-                      platform::FileSystem& fs, files::FolderListing* folder,
-                      const std::vector<files::ProtectedFile>& never_written) {
+bool write_statistics(Direction direction, const ScreenRun& run, console::Console& console,
+                      files::RunFiles& files) {
+  const config::Settings& settings = run.settings;
   const std::string history = history_path(settings, direction);
   const std::string& screen = screen_path(settings, direction);
 
   say(console, text::kOpening, history);
-  HistoryFile calls(fs);
+  HistoryFile calls(files);
   if (!calls.open(history)) {
     write_joined(console, {text::kCannotOpen, history, text::kCannotOpenEnd});
     report_failure(console, calls.failure());
@@ -44,8 +43,8 @@ bool write_statistics(Direction direction, const config::Settings& settings, con
   }
 
   say(console, text::kOpening, screen);
-  files::ReplacingFile out(fs, folder);
-  if (!out.open(screen, never_written)) {
+  files::ReplacingFile out(files);
+  if (!out.open(screen)) {
     write_joined(console, {text::kCannotOpen, screen, text::kCannotOpenEnd});
     report_failure(console, out.failure());
     calls.close();
@@ -54,7 +53,7 @@ bool write_statistics(Direction direction, const config::Settings& settings, con
   }
 
   ReplacingSink sink(out);
-  ScreenComposer composer(direction, settings, today, listing, sink);
+  ScreenComposer composer(direction, settings, run.today, run.listing, sink);
   if (!composer.list_calls(calls)) {
     // The screen is left as it was rather than replaced by a part of one.
     say(console, text::kReadFailed, history);
@@ -75,16 +74,12 @@ bool write_statistics(Direction direction, const config::Settings& settings, con
   return true;
 }
 
-std::vector<files::ProtectedFile> never_written_files(const config::Settings& settings,
-                                                      platform::FileSystem& fs,
-                                                      const std::string& configuration_file) {
-  std::vector<files::ProtectedFile> kept;
+void keep_from_screens(const config::Settings& settings, const std::string& configuration_file,
+                       files::RunFiles& files) {
   for (Direction direction : {Direction::kOutgoing, Direction::kIncoming})
-    kept.push_back(
-        files::protect(fs, history_path(settings, direction), platform::Failure::kProtected));
+    files.never_write(history_path(settings, direction), platform::Failure::kProtected);
   if (!configuration_file.empty())
-    kept.push_back(files::protect(fs, configuration_file, platform::Failure::kConfiguration));
-  return kept;
+    files.never_write(configuration_file, platform::Failure::kConfiguration);
 }
 
 }  // namespace brivalto::stats

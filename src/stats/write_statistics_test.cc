@@ -27,9 +27,7 @@ Written write_outgoing(const std::vector<Call>& calls, const config::Settings& b
   settings.mailer_directory = dir.path() + "/";
   settings.outbound_screen = dir / "out.ans";
   CapturedConsole console;
-  Written w{write_statistics(Direction::kOutgoing, settings, kToday, ListingRule(settings, kToday),
-                             console, platform::system_file_system(), nullptr,
-                             never_written_files(settings, platform::system_file_system(), "")),
+  Written w{testing::write_screen_alone(Direction::kOutgoing, settings, kToday, console, platform::system_file_system()),
             console.text, ""};
   if (testing::exists(dir / "out.ans")) w.screen = testing::read_file(dir / "out.ans");
   EXPECT_EQ(testing::list_dir(dir.path()).size(), w.screen.empty() ? 1u : 2u)
@@ -176,9 +174,7 @@ TEST(WriteStatistics, FileFailures) {
     config::Settings s = settings;
     s.mailer_directory = dir / "nirgends/";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
-                                  platform::system_file_system(), nullptr,
-                                  never_written_files(s, platform::system_file_system(), "")));
+    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console, platform::system_file_system()));
     std::string hist = dir / "nirgends/outbound.his";
     EXPECT_EQ(console.text,
               "      \x99"
@@ -191,9 +187,7 @@ TEST(WriteStatistics, FileFailures) {
     config::Settings s = settings;
     s.outbound_screen = dir / "fehlt/out.ans";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
-                                  platform::system_file_system(), nullptr,
-                                  never_written_files(s, platform::system_file_system(), "")));
+    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console, platform::system_file_system()));
     EXPECT_EQ(console.text, open_hist +
                                 "      \x99"
                                 "ffne:    " +
@@ -209,9 +203,7 @@ TEST(WriteStatistics, FileFailures) {
     s.outbound_screen = box.mailer + "./inbound.his";
     CapturedConsole console;
     std::string before = testing::read_file(box.inbound_his);
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
-                                  platform::system_file_system(), nullptr,
-                                  never_written_files(s, platform::system_file_system(), "")));
+    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console, platform::system_file_system()));
     EXPECT_NE(console.text.find("!!! Kann Datei " + s.outbound_screen + " nicht"),
               std::string::npos);
     EXPECT_EQ(testing::read_file(box.inbound_his), before);
@@ -220,9 +212,7 @@ TEST(WriteStatistics, FileFailures) {
     config::Settings s = settings;
     s.outbound_screen = "/dev/full";
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, s, kToday, ListingRule(s, kToday), console,
-                                  platform::system_file_system(), nullptr,
-                                  never_written_files(s, platform::system_file_system(), "")));
+    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console, platform::system_file_system()));
     EXPECT_EQ(console.text, open_hist +
                                 "      \x99"
                                 "ffne:    /dev/full\r\n"
@@ -255,9 +245,7 @@ TEST(WriteStatistics, HistoryReadErrorKeepsTheOldScreen) {
     settings.maximum = 32767;
     settings.period = 32767;
     CapturedConsole console;
-    EXPECT_FALSE(write_statistics(Direction::kOutgoing, settings, kToday,
-                                  ListingRule(settings, kToday), console, fs, nullptr,
-                                  never_written_files(settings, fs, "")));
+    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, settings, kToday, console, fs));
     EXPECT_EQ(console.text,
               "      \x99"
               "ffne:    /fd/outbound.his\r\n"
