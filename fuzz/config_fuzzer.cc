@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Settings settings;
   CapturedConsole console;
-  bool ok = parse_configuration(file, "BRIVALTO.CFG", settings, console);
+  bool ok = parse_configuration(file, "BRIVALTO.CFG", settings, console, fs.syntax());
 
   const std::string& out = console.text;
   fuzz::check(out.rfind("   Konfiguration einlesen\r\n", 0) == 0, "reading is announced first");

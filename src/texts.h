@@ -225,6 +225,9 @@ inline constexpr std::string_view kHintNameShortened =
     "geschrieben wird also \"";
 inline constexpr std::string_view kHintNoSeparator =
     "Der FD-Pfad endet nicht mit / oder \\, gesucht wird also ";
+inline constexpr std::string_view kHintForeignSeparator =
+    "Der FD-Pfad endet mit \\, das auf diesem System zum Namen geh\x94" "rt und keine "
+    "Verzeichnisse trennt (das tut /), gesucht wird also ";
 inline constexpr std::string_view kHintIgnoreTrailingBlanks =
     "Der Eintrag endet mit Leerzeichen oder Tabulatoren und passt so auf keine Adresse: \"";
 inline constexpr std::string_view kHintIgnoreCut =

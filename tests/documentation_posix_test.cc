@@ -517,8 +517,16 @@ TEST(ExampleConfiguration, IsReadWithoutFaultOrSurprise) {
   for (const auto& [file, separator] : examples) {
     Settings settings;
     CapturedConsole console;
+    // Each as its own system reads it: a DOS path's backslash separates
+    // there.
     files::RunFiles run(platform::system_file_system());
-    ASSERT_TRUE(read_configuration(file, settings, console, run))
+    files::ReadableFile opened(run);
+    ASSERT_TRUE(opened.open(file, files::ReadableFile::Accept::kRegularOnly,
+                            files::ReadableFile::Trust::kOwnAccountOnly))
+        << file;
+    ASSERT_TRUE(parse_configuration(opened, file, settings, console,
+                                    separator == '\\' ? platform::windows_path_syntax()
+                                                        : platform::posix_path_syntax()))
         << file << "\n"
         << console.text;
     EXPECT_EQ(console.text.find(text::kUnknownKeyword), std::string::npos) << file;

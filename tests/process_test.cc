@@ -114,7 +114,12 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
   // The history files where a mailer directory without its separator leads.
   testing::write_file(dir / "fdoutbound.his", testing::read_file(box.outbound_his));
   testing::write_file(dir / "fdinbound.his", testing::read_file(box.inbound_his));
-  const Case cases[] = {
+  // And where one ending in a DOS path's backslash leads on POSIX.
+  if (!kWindows) {
+    testing::write_file(dir / "fd\\outbound.his", testing::read_file(box.outbound_his));
+    testing::write_file(dir / "fd\\inbound.his", testing::read_file(box.inbound_his));
+  }
+  std::vector<Case> cases = {
       {"screen name with a trailing blank", "outbound " + box.outbound_screen + " \r\n",
        "outbound " + box.outbound_screen + "\r\n",
        kWindows ? "   Hinweis zu Zeile 7: Das Betriebssystem l\x84"
@@ -147,6 +152,10 @@ TEST(Process, HintsChangeNeitherScreensNorExitStatus) {
       {"tab after a keyword", "outbound\t" + box.outbound_screen + "\r\n", "modem 1\r\n",
        "   Hinweis zu Zeile 7: Nach dem Keyword outbound steht ein Tabulator", 1},
   };
+  if (!kWindows)
+    cases.push_back({"mailer directory ending in a backslash", "pfad " + dir / "fd\\" + "\r\n",
+                     "pfad " + box.mailer + "\r\n",
+                     "   Hinweis zu Zeile 7: Der FD-Pfad endet mit \\, das auf diesem System"});
   for (const Case& c : cases) {
     std::string clean_out, clean_in;
     if (!c.clean.empty()) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "console/shell_word.h"
 #include "files/locate.h"
 #include "stats/direction.h"
 #include "texts.h"
@@ -57,14 +56,14 @@ void hint_default_configuration(console::Console& console, files::RunFiles& file
   std::sort(others.begin(), others.end());
   for (const std::string& name : others)
     hint(console, text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand,
-         console::shell_word(fs, name));
+         fs.syntax().shell_word(name));
 }
 
 void hint_parameter_is_file(console::Console& console, const std::string& argument,
                             files::RunFiles& files) {
   if (argument.empty() || files::kind_at(files, argument) != platform::FileKind::kRegular) return;
   hint(console, text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand,
-       console::shell_word(files.system(), argument));
+       files.syntax().shell_word(argument));
 }
 
 void hint_history_spelling(console::Console& console, const config::Settings& settings,

@@ -4,7 +4,6 @@
 
 #include "config/parse_number.h"
 #include "config/settings.h"
-#include "platform/file_system.h"
 #include "texts.h"
 
 namespace brivalto::config {
@@ -60,12 +59,21 @@ bool looks_like_utf8(std::string_view text) {
   return multi_byte;
 }
 
-void hint_path(console::Console& console, std::size_t line, std::string_view value,
-               std::size_t limit, bool mailer_directory) {
+// `syntax` and where the hint goes, for the path hints.
+struct PathHint {
+  console::Console& console;
+  const platform::PathSyntax& syntax;
+  std::size_t line;
+};
+
+void hint_path(const PathHint& at, std::string_view value, std::size_t limit,
+               bool mailer_directory) {
+  console::Console& console = at.console;
+  const std::size_t line = at.line;
   std::string_view stored = cut(value, limit);
   if (!mailer_directory) {
     // Where the system drops them, the screen gets the name without them.
-    std::string created = platform::system_file_system().name_as_created(stored);
+    std::string created = at.syntax.name_as_created(stored);
     if (created != stored) {
       hint(console, line, text::kHintNameShortened, created, text::kQuoteEnd);
       return;
@@ -75,24 +83,28 @@ void hint_path(console::Console& console, std::size_t line, std::string_view val
     hint(console, line, text::kHintTrailingBlanks, stored, text::kQuoteEnd);
     return;  // the missing separator would only say the same again
   }
-  if (mailer_directory && !stored.empty() && stored.back() != '/' && stored.back() != '\\')
+  if (!mailer_directory || stored.empty() || at.syntax.ends_in_separator(stored)) return;
+  // A DOS path's backslash is a character of the name here.
+  if (stored.back() == at.syntax.foreign_separator)
+    hint(console, line, text::kHintForeignSeparator, stored, text::kOutboundHistory);
+  else
     hint(console, line, text::kHintNoSeparator, stored, text::kOutboundHistory);
 }
 
 }  // namespace
 
-void hint_mailer_directory(console::Console& console, std::size_t line, std::string_view value,
-                           std::size_t limit) {
-  hint_path(console, line, value, limit, true);
+void hint_mailer_directory(console::Console& console, const platform::PathSyntax& syntax,
+                           std::size_t line, std::string_view value, std::size_t limit) {
+  hint_path({console, syntax, line}, value, limit, true);
 }
 
-void hint_screen_file(console::Console& console, std::size_t line, std::string_view value,
-                      std::size_t limit) {
-  hint_path(console, line, value, limit, false);
+void hint_screen_file(console::Console& console, const platform::PathSyntax& syntax,
+                      std::size_t line, std::string_view value, std::size_t limit) {
+  hint_path({console, syntax, line}, value, limit, false);
 }
 
-void hint_bbs_name(console::Console& console, std::size_t line, std::string_view value,
-                   std::size_t limit) {
+void hint_bbs_name(console::Console& console, const platform::PathSyntax&, std::size_t line,
+                   std::string_view value, std::size_t limit) {
   if (value.size() > limit) {
     std::string middle = std::to_string(value.size());
     middle += text::kHintBbsCutMiddle;
@@ -104,7 +116,8 @@ void hint_bbs_name(console::Console& console, std::size_t line, std::string_view
     hint(console, line, text::kHintUtf8, cut(value, limit), text::kQuoteEnd);
 }
 
-void hint_number(console::Console& console, std::size_t line, std::string_view value, std::size_t) {
+void hint_number(console::Console& console, const platform::PathSyntax&, std::size_t line,
+                 std::string_view value, std::size_t) {
   NumberReading reading = read_number(value);
   if (!reading.has_digits)
     hint(console, line, text::kHintNoDigits, value, text::kHintNoDigitsEnd);
@@ -112,8 +125,8 @@ void hint_number(console::Console& console, std::size_t line, std::string_view v
     hint(console, line, text::kHintOutOfRange, std::to_string(reading.value));
 }
 
-void hint_ignore_entry(console::Console& console, std::size_t line, std::string_view value,
-                       std::size_t limit) {
+void hint_ignore_entry(console::Console& console, const platform::PathSyntax&, std::size_t line,
+                       std::string_view value, std::size_t limit) {
   if (value.size() > limit)
     hint(console, line, text::kHintIgnoreCut, cut(value, limit), text::kQuoteEnd);
   else if (ends_blank(value))

@@ -39,7 +39,7 @@ TEST(ConfigurationHints, BbsNameInUtf8AtTheEdgesOfEachForm) {
   for (const Case& c : cases) {
     const std::string name = "Box " + c.bytes;
     CapturedConsole console;
-    hint_bbs_name(console, 2, name, kBbsNameLimit);
+    hint_bbs_name(console, platform::posix_path_syntax(), 2, name, kBbsNameLimit);
     EXPECT_EQ(console.errors,
               c.utf8 ? "   Hinweis zu Zeile 2: Der BBS-Name sieht nach UTF-8 aus, die Datei wird "
                        "aber als Codepage 437 gelesen; Anrufer sehen \"" +
@@ -47,6 +47,55 @@ TEST(ConfigurationHints, BbsNameInUtf8AtTheEdgesOfEachForm) {
                      : "")
         << name;
   }
+}
+
+// A mailer directory runs into the history file's name unless it ends in a
+// separator of the run's system; a backslash, a separator only on Windows,
+// is named as such where it is part of the name.
+TEST(ConfigurationHints, AMailerDirectoryEndsInTheSystemsSeparator) {
+  struct Case {
+    std::string value;
+    bool windows;
+    std::string hint;  // after "   Hinweis zu Zeile 4: ", without the line end
+  };
+  const std::string none = "Der FD-Pfad endet nicht mit / oder \\, gesucht wird also ";
+  const std::string backslash =
+      "Der FD-Pfad endet mit \\, das auf diesem System zum Namen geh\x94"
+      "rt und keine Verzeichnisse trennt (das tut /), gesucht wird also ";
+  const Case cases[] = {
+      {"/srv/fd/", false, ""},
+      {"/srv/fd\\", false, backslash + "/srv/fd\\outbound.his"},
+      {"/srv/fd", false, none + "/srv/fdoutbound.his"},
+      {"C:\\FD\\", true, ""},
+      {"C:\\FD/", true, ""},
+      {"C:\\FD", true, none + "C:\\FDoutbound.his"},
+      {"", false, ""},  // the current folder
+  };
+  for (const Case& c : cases) {
+    CapturedConsole console;
+    hint_mailer_directory(console,
+                          c.windows ? platform::windows_path_syntax() : platform::posix_path_syntax(),
+                          4, c.value, kPathLimit);
+    EXPECT_EQ(console.errors, c.hint.empty() ? "" : "   Hinweis zu Zeile 4: " + c.hint + "\r\n")
+        << c.value << (c.windows ? " on Windows" : " on POSIX");
+  }
+}
+
+// A screen's name is judged as the run's system stores it, whichever
+// system the run is on.
+TEST(ConfigurationHints, AScreenNameIsJudgedAsTheRunsSystemStoresIt) {
+  CapturedConsole windows;
+  hint_screen_file(windows, platform::windows_path_syntax(), 5, "out.ans. ", kScreenFileLimit);
+  EXPECT_EQ(windows.errors,
+            "   Hinweis zu Zeile 5: Das Betriebssystem l\x84"
+            "sst Leerzeichen und Punkte am Ende des Namens weg, geschrieben wird also "
+            "\"out.ans\"\r\n");
+  CapturedConsole posix;
+  hint_screen_file(posix, platform::posix_path_syntax(), 5, "out.ans. ", kScreenFileLimit);
+  EXPECT_EQ(posix.errors,
+            "   Hinweis zu Zeile 5: Der Pfad endet mit Leerzeichen oder Tabulatoren, die zum "
+            "Namen geh\x94"
+            "ren: \"out.ans. \"\r\n");
 }
 
 }  // namespace

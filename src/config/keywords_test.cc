@@ -4,6 +4,7 @@
 #include <string>
 
 #include "captured_console.h"
+#include "platform/file_system.h"
 #include "gtest/gtest.h"
 
 namespace brivalto::config {
@@ -82,7 +83,7 @@ TEST(Keywords, HintsJudgeTheValueCutToTheRowsLimit) {
   for (const Case& c : cases) {
     const Keyword& keyword = row(c.keyword);
     CapturedConsole console;
-    keyword.hint(console, 3, c.value, keyword.limit);
+    keyword.hint(console, platform::system_file_system().syntax(), 3, c.value, keyword.limit);
     EXPECT_EQ(console.errors, c.hint.empty() ? "" : before + c.hint + "\r\n")
         << c.keyword << " \"" << c.value << "\"";
     EXPECT_EQ(console.text, "");

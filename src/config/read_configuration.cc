@@ -63,7 +63,7 @@ void report_unknown_keyword(console::Console& console, std::string_view word, st
 
 // Stores the value of a known keyword's line, echoes it and gives its hints.
 void take(const Keyword& keyword, std::string_view value, std::size_t line_number,
-          Settings& settings, console::Console& console) {
+          Settings& settings, console::Console& console, const platform::PathSyntax& syntax) {
   switch (keyword.kind) {
     case ValueKind::kText: {
       std::string& stored = settings.*keyword.text;
@@ -81,7 +81,7 @@ void take(const Keyword& keyword, std::string_view value, std::size_t line_numbe
       settings.ignore_list.push_back(value.substr(0, keyword.limit));
       break;
   }
-  keyword.hint(console, line_number, value, keyword.limit);
+  keyword.hint(console, syntax, line_number, value, keyword.limit);
 }
 
 }  // namespace
@@ -102,11 +102,12 @@ bool read_configuration(const std::string& file_name, Settings& settings, consol
     hint_untrusted(console, file.failure(), file_name, files.system());
     return false;
   }
-  return parse_configuration(file, file_name, settings, console);
+  return parse_configuration(file, file_name, settings, console, files.syntax());
 }
 
 bool parse_configuration(files::ReadableFile& file, const std::string& file_name,
-                         Settings& settings, console::Console& console) {
+                         Settings& settings, console::Console& console,
+                         const platform::PathSyntax& syntax) {
   const std::int64_t size = file.size();
   DosTextReader reader(file, size);
   console.write(text::kReadingConfig);
@@ -158,7 +159,7 @@ bool parse_configuration(files::ReadableFile& file, const std::string& file_name
       return false;
     }
     seen[static_cast<std::size_t>(keyword - kKeywords)] = true;
-    take(*keyword, value, line_number, settings, console);
+    take(*keyword, value, line_number, settings, console, syntax);
   }
   file.close();
   // A file that could not be read to its end must not pass for a short one.

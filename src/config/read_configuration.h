@@ -17,9 +17,11 @@ namespace brivalto::config {
 bool read_configuration(const std::string& file_name, Settings& settings, console::Console& console,
                         files::RunFiles& files);
 
-// The same for a file already open; `file_name` is for the messages.
+// The same for a file already open; `file_name` is for the messages, and
+// the hints judge paths as `syntax` spells them.
 bool parse_configuration(files::ReadableFile& file, const std::string& file_name,
-                         Settings& settings, console::Console& console);
+                         Settings& settings, console::Console& console,
+                         const platform::PathSyntax& syntax);
 
 }  // namespace brivalto::config
 

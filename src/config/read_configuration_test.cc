@@ -62,7 +62,14 @@ TEST(ReadConfiguration, CompleteFileEchoesEverySettingInFileOrder) {
   EXPECT_EQ(o.settings.inbound_screen, "C:\\BBS\\IN.ANS");
   EXPECT_EQ(o.settings.bbs_name, "Die Box");
   EXPECT_TRUE(o.settings.ignore_list.empty());
-  EXPECT_EQ(o.errors, "") << "a DOS path ending in a backslash needs no hint";
+  // Where a backslash separates, a DOS path needs no hint; elsewhere the
+  // backslash is part of the name.
+  EXPECT_EQ(o.errors, platform::system_file_system().syntax().foreign_separator == '\\'
+                          ? "   Hinweis zu Zeile 1: Der FD-Pfad endet mit \\, das auf diesem System "
+                            "zum Namen geh\x94"
+                            "rt und keine Verzeichnisse trennt (das tut /), gesucht wird also "
+                            "C:\\FD\\outbound.his\r\n"
+                          : "");
 }
 
 TEST(ReadConfiguration, DosLineEndsAndCtrlZReadLikeUnixText) {
@@ -597,7 +604,9 @@ TEST(ReadConfiguration, HintsKeepTheSettingsAsRead) {
 TEST(ReadConfiguration, NoHintForWhatIsMeantAsWritten) {
   const std::string lines[] = {
       "pfad /fd/\n",
+#ifdef _WIN32
       "pfad C:\\FD\\\n",
+#endif
       "pfad\n",  // the current directory
       "bbs M\x81"
       "hlenbox S\x81"

@@ -1,7 +1,6 @@
 #include "config/trust_hint.h"
 
 #include "console/failure_text.h"
-#include "console/shell_word.h"
 #include "texts.h"
 
 namespace brivalto::config {
@@ -73,7 +72,7 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
   run_as.owner = fs.run_account();
   const bool root = run_as.owner == 0;
   const std::string account = console::account_word(fs.owner_name(run_as));
-  const std::string part = console::shell_word(fs, failure.part);
+  const std::string part = fs.syntax().shell_word(failure.part);
   std::vector<Writer> writers = failure.writers;
   if (writers.empty())
     // Classified alone, as a sticky folder's entry is.
@@ -92,7 +91,7 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
   } else if (failure.why == Failure::kUntrustedOwner && failure.part_is_folder) {
     // A folder of another account's stays theirs: the file moves instead.
     line += text::kHintMove;
-    line += console::shell_word(fs, file_name);
+    line += fs.syntax().shell_word(file_name);
     line += ' ';
     line += place;
     line += text::kHintMoveThen;

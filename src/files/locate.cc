@@ -31,7 +31,7 @@ std::string join(const FileSystem& fs, const std::string& folder, std::string_vi
 // root that ends without one.
 char separator_before(const FileSystem& fs, std::string_view path, std::string_view name) {
   const std::size_t at = static_cast<std::size_t>(name.data() - path.data());
-  if (at == 0) return fs.is_separator('\\') ? '\\' : '/';
+  if (at == 0) return fs.syntax().separator;
   return fs.is_separator(path[at - 1]) ? path[at - 1] : '\0';
 }
 

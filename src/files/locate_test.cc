@@ -49,7 +49,8 @@ TEST(Locate, NamesThePartOfThePathAtFaultOnTheDisk) {
     EXPECT_EQ(failure.part, c.part) << c.path;
   }
   Location missing;
-  ASSERT_FALSE(locate_alone(platform::system_file_system(), dir / "echt/out.ans", missing).failed());
+  ASSERT_FALSE(
+      locate_alone(platform::system_file_system(), dir / "echt/out.ans", missing).failed());
   EXPECT_EQ(missing.status.kind, FileKind::kMissing);
   EXPECT_EQ(missing.name, "out.ans");
   EXPECT_EQ(missing.path, dir / "echt/out.ans");
@@ -61,7 +62,8 @@ TEST(Locate, ADotIsNoStepAndIsNotSpelled) {
   Location where;
   EXPECT_EQ(locate_alone(platform::system_file_system(), dir / "./echt/./fehlt/out.ans", where),
             (FileFailure{Failure::kNotFound, dir / "echt/fehlt"}));
-  ASSERT_FALSE(locate_alone(platform::system_file_system(), dir / "echt/./out.ans", where).failed());
+  ASSERT_FALSE(
+      locate_alone(platform::system_file_system(), dir / "echt/./out.ans", where).failed());
   EXPECT_EQ(where.folder_path, dir / "echt");
   EXPECT_EQ(where.path, dir / "echt/out.ans");
   EXPECT_FALSE(where.names_folder);

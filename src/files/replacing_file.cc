@@ -56,7 +56,7 @@ std::string full_name(platform::FileSystem& fs, const std::string& spelled) {
   std::string full = fs.current_folder_name();
   if (full.empty()) return spelled.empty() ? std::string(1, '.') : spelled;
   if (spelled.empty()) return full;
-  if (!fs.is_separator(full.back())) full += fs.is_separator('\\') ? '\\' : '/';
+  if (!fs.syntax().ends_in_separator(full)) full += fs.syntax().separator;
   return full + spelled;
 }
 
@@ -105,7 +105,7 @@ bool ReplacingFile::open(const std::string& path) {
   failure_ = {};
   target_ = {};
   // An empty name or one that ends in a separator names no file.
-  if (path.empty() || fs_.is_separator(path.back())) return fail(Failure::kNoName);
+  if (path.empty() || fs_.syntax().ends_in_separator(path)) return fail(Failure::kNoName);
   if (FileFailure f = locate(files_, path, target_); f.failed()) return fail(f);
   // A link to "folder/" names no file either.
   if (target_.names_folder) return fail(Failure::kNoName);

@@ -196,13 +196,8 @@ std::wstring final_path(HANDLE handle) {
 // "\\?\C:\x" as "C:\x", "\\?\UNC\server\share" as "\\server\share": the
 // forms whose names Windows treats as it treats those of the
 // configuration.
-std::wstring without_verbatim(std::wstring path) {
-  if (path.size() < 4 || path.compare(0, 4, L"\\\\?\\") != 0) return path;
-  const std::wstring_view rest = std::wstring_view(path).substr(4);
-  if (rest.size() >= 4 && is_word(rest.substr(0, 3), "unc") && is_separator_of(rest[3]))
-    return L"\\\\" + std::wstring(rest.substr(4));
-  if (is_drive(rest)) return std::wstring(rest);
-  return path;
+std::wstring without_verbatim(const std::wstring& path) {
+  return without_long_prefix(std::wstring_view(path));
 }
 
 // Files.

@@ -9,8 +9,10 @@
 
 namespace brivalto::platform {
 
-// One system's spelling of paths. Whether two names are the same stays a
-// verb of the file system: Windows asks the system to fold their case.
+// One system's spelling of paths, and of a name on its command line: every
+// question about a separator or a quote is asked here. Whether two names
+// are the same stays a verb of the file system: Windows asks the system to
+// fold their case.
 struct PathSyntax {
   // Whether `c` separates the names of a path ('/'; on Windows '\' too).
   bool (*is_separator)(char c);
@@ -24,6 +26,17 @@ struct PathSyntax {
   std::size_t name_limit;
   // The separator the system writes itself.
   char separator;
+  // The other system's separator where it is a plain character of a name
+  // here ('\' on POSIX); '\0' where both separate.
+  char foreign_separator;
+  // `name` as a sysop types it on the system's command line: quoted where
+  // the shell would split or expand it, in the system's own quotes.
+  std::string (*shell_word)(std::string_view name);
+
+  // Whether `path` ends in a separator, as a folder's name may.
+  bool ends_in_separator(std::string_view path) const {
+    return !path.empty() && is_separator(path.back());
+  }
 };
 
 const PathSyntax& posix_path_syntax();
@@ -68,6 +81,29 @@ template <typename Char>
 bool has_device_prefix(std::basic_string_view<Char> p) {
   return p.size() >= 4 && is_separator_of(p[0]) && is_separator_of(p[1]) &&
          (p[2] == Char('.') || p[2] == Char('?')) && is_separator_of(p[3]);
+}
+
+// "\\?\" (the Win32 calls' long prefix) and "\??\" (the kernel's, in a
+// link's reparse data).
+template <typename Char>
+bool has_long_prefix(std::basic_string_view<Char> p) {
+  return p.size() >= 4 && p[0] == Char('\\') && p[3] == Char('\\') && p[2] == Char('?') &&
+         (p[1] == Char('\\') || p[1] == Char('?'));
+}
+
+// A path after a long prefix as a sysop spells it: "C:\x" for "\\?\C:\x",
+// "\\server\share\x" for "\??\UNC\server\share\x"; one that has no other
+// form ("\\?\Volume{...}\x") with the Win32 prefix; a path without a long
+// prefix as it is.
+template <typename Char>
+std::basic_string<Char> without_long_prefix(std::basic_string_view<Char> path) {
+  using String = std::basic_string<Char>;
+  if (!has_long_prefix(path)) return String(path);
+  const std::basic_string_view<Char> rest = path.substr(4);
+  if (rest.size() >= 4 && is_word(rest.substr(0, 3), "unc") && is_separator_of(rest[3]))
+    return String(2, Char('\\')) + String(rest.substr(4));
+  if (is_drive(rest)) return String(rest);
+  return String{Char('\\'), Char('\\'), Char('?'), Char('\\')} + String(rest);
 }
 
 // "\\server\share\" from `at`, where the server's name begins.

@@ -147,5 +147,80 @@ TEST(PathSyntax, WindowsRulesHoldForUtf16) {
     EXPECT_FALSE(windows_paths::is_drive(std::u16string_view(other)));
 }
 
+// The long prefixes of the Win32 calls and of the kernel's reparse data
+// come off where the path has a form a sysop writes, in either width.
+TEST(PathSyntax, ALongPrefixComesOffWhereThePathHasAPlainForm) {
+  struct Case {
+    std::string path;
+    std::string plain;
+  };
+  const std::vector<Case> cases = {
+      {"\\\\?\\C:\\x", "C:\\x"},
+      {"\\??\\C:\\x", "C:\\x"},
+      {"\\\\?\\c:", "c:"},
+      {"\\\\?\\UNC\\server\\share\\x", "\\\\server\\share\\x"},
+      {"\\??\\unc/server/share", "\\\\server/share"},
+      {"\\\\?\\UNCx\\server", "\\\\?\\UNCx\\server"},
+      {"\\??\\Volume{1234}\\x", "\\\\?\\Volume{1234}\\x"},
+      {"\\\\?\\", "\\\\?\\"},
+      // No long prefix: as it is.
+      {"\\\\.\\C:\\x", "\\\\.\\C:\\x"},
+      {"\\?\\C:\\x", "\\?\\C:\\x"},
+      {"\\\\?/C:\\x", "\\\\?/C:\\x"},
+      {"C:\\x", "C:\\x"},
+      {"\\\\?", "\\\\?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(windows_paths::without_long_prefix(std::string_view(c.path)), c.plain) << c.path;
+    const std::u16string wide(c.path.begin(), c.path.end());
+    EXPECT_EQ(windows_paths::without_long_prefix(std::u16string_view(wide)),
+              std::u16string(c.plain.begin(), c.plain.end()))
+        << c.path;
+  }
+}
+
+// A name as each system's shell takes it as one word, unexpanded.
+TEST(PathSyntax, AWordIsQuotedForTheSystemsShell) {
+  struct Case {
+    std::string name;
+    std::string posix;
+    std::string windows;
+  };
+  const std::vector<Case> cases = {
+      {"/etc/brivalto.cfg", "/etc/brivalto.cfg", "/etc/brivalto.cfg"},
+      {"A-z_0.9+=:,@%", "A-z_0.9+=:,@%", "A-z_0.9+=:,@%"},
+      {"C:\\BBS\\BRIVALTO.CFG", "'C:\\BBS\\BRIVALTO.CFG'", "C:\\BBS\\BRIVALTO.CFG"},
+      {"mit Blank", "'mit Blank'", "\"mit Blank\""},
+      {"it's", "'it'\\''s'", "\"it's\""},
+      {"$HOME", "'$HOME'", "\"$HOME\""},
+      {"", "''", "\"\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(posix_path_syntax().shell_word(c.name), c.posix) << c.name;
+    EXPECT_EQ(windows_path_syntax().shell_word(c.name), c.windows) << c.name;
+  }
+}
+
+// Which separators each system writes, takes at a path's end, and leaves
+// to a name.
+TEST(PathSyntax, SeparatorsOfEachSystem) {
+  EXPECT_EQ(posix_path_syntax().separator, '/');
+  EXPECT_EQ(windows_path_syntax().separator, '\\');
+  EXPECT_EQ(posix_path_syntax().foreign_separator, '\\');
+  EXPECT_EQ(windows_path_syntax().foreign_separator, '\0');
+  for (const char* path : {"/fd/", "fd/", "/"}) {
+    EXPECT_TRUE(posix_path_syntax().ends_in_separator(path)) << path;
+    EXPECT_TRUE(windows_path_syntax().ends_in_separator(path)) << path;
+  }
+  for (const char* path : {"C:\\FD\\", "\\"}) {
+    EXPECT_FALSE(posix_path_syntax().ends_in_separator(path)) << path;
+    EXPECT_TRUE(windows_path_syntax().ends_in_separator(path)) << path;
+  }
+  for (const char* path : {"", "fd", "/fd"}) {
+    EXPECT_FALSE(posix_path_syntax().ends_in_separator(path)) << path;
+    EXPECT_FALSE(windows_path_syntax().ends_in_separator(path)) << path;
+  }
+}
+
 }  // namespace
 }  // namespace brivalto::platform

@@ -55,13 +55,7 @@ std::u16string reparse_target(const unsigned char* data, std::size_t size) {
   // "\??\UNC\server\share\x", "\??\Volume{...}\x".
   if (target.compare(0, 4, u"\\??\\") != 0)
     return is_drive(std::u16string_view(target)) ? target : u"";
-  const std::u16string_view rest = std::u16string_view(target).substr(4);
-  if (rest.size() >= 4 && is_word(rest.substr(0, 3), "unc") && is_separator_of(rest[3]))
-    target = u"\\\\" + std::u16string(rest.substr(4));
-  else if (is_drive(rest))
-    target = std::u16string(rest);
-  else
-    target = u"\\\\?\\" + std::u16string(rest);
+  target = without_long_prefix(std::u16string_view(target));
   // A junction names a folder; the backslash some tools end it with is no
   // part of the name.
   if (tag == kMountPointTag)

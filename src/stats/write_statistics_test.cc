@@ -27,7 +27,8 @@ Written write_outgoing(const std::vector<Call>& calls, const config::Settings& b
   settings.mailer_directory = dir.path() + "/";
   settings.outbound_screen = dir / "out.ans";
   CapturedConsole console;
-  Written w{testing::write_screen_alone(Direction::kOutgoing, settings, kToday, console, platform::system_file_system()),
+  Written w{testing::write_screen_alone(Direction::kOutgoing, settings, kToday, console,
+                                        platform::system_file_system()),
             console.text, ""};
   if (testing::exists(dir / "out.ans")) w.screen = testing::read_file(dir / "out.ans");
   EXPECT_EQ(testing::list_dir(dir.path()).size(), w.screen.empty() ? 1u : 2u)
@@ -174,7 +175,8 @@ TEST(WriteStatistics, FileFailures) {
     config::Settings s = settings;
     s.mailer_directory = dir / "nirgends/";
     CapturedConsole console;
-    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console, platform::system_file_system()));
+    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console,
+                                             platform::system_file_system()));
     std::string hist = dir / "nirgends/outbound.his";
     EXPECT_EQ(console.text,
               "      \x99"
@@ -187,7 +189,8 @@ TEST(WriteStatistics, FileFailures) {
     config::Settings s = settings;
     s.outbound_screen = dir / "fehlt/out.ans";
     CapturedConsole console;
-    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console, platform::system_file_system()));
+    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console,
+                                             platform::system_file_system()));
     EXPECT_EQ(console.text, open_hist +
                                 "      \x99"
                                 "ffne:    " +
@@ -203,7 +206,8 @@ TEST(WriteStatistics, FileFailures) {
     s.outbound_screen = box.mailer + "./inbound.his";
     CapturedConsole console;
     std::string before = testing::read_file(box.inbound_his);
-    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console, platform::system_file_system()));
+    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console,
+                                             platform::system_file_system()));
     EXPECT_NE(console.text.find("!!! Kann Datei " + s.outbound_screen + " nicht"),
               std::string::npos);
     EXPECT_EQ(testing::read_file(box.inbound_his), before);
@@ -212,7 +216,8 @@ TEST(WriteStatistics, FileFailures) {
     config::Settings s = settings;
     s.outbound_screen = "/dev/full";
     CapturedConsole console;
-    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console, platform::system_file_system()));
+    EXPECT_FALSE(testing::write_screen_alone(Direction::kOutgoing, s, kToday, console,
+                                             platform::system_file_system()));
     EXPECT_EQ(console.text, open_hist +
                                 "      \x99"
                                 "ffne:    /dev/full\r\n"
