@@ -543,7 +543,7 @@ platform::Failure failure_of(oracle::Reason why) {
     case R::kNotRegularFile:
       return Failure::kNotRegularFile;
     case R::kProtected:
-      return Failure::kProtected;
+      return Failure::kScreenIsMailerFile;
     case R::kFifoWithoutReader:
       return Failure::kFifoWithoutReader;
     case R::kInUse:

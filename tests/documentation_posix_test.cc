@@ -522,11 +522,11 @@ TEST(ExampleConfiguration, IsReadWithoutFaultOrSurprise) {
     files::RunFiles run(platform::system_file_system());
     files::ReadableFile opened(run);
     ASSERT_TRUE(opened.open(file, files::ReadableFile::Accept::kRegularOnly,
-                            files::ReadableFile::Trust::kOwnAccountOnly))
+                            files::ReadableFile::Trust::kRootOrOwnAccount))
         << file;
-    ASSERT_TRUE(parse_configuration(opened, file, settings, console,
-                                    separator == '\\' ? platform::windows_path_syntax()
-                                                        : platform::posix_path_syntax()))
+    ASSERT_TRUE(parse_configuration(
+        opened, file, settings, console,
+        separator == '\\' ? platform::windows_path_syntax() : platform::posix_path_syntax()))
         << file << "\n"
         << console.text;
     EXPECT_EQ(console.text.find(text::kUnknownKeyword), std::string::npos) << file;

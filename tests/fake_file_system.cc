@@ -503,12 +503,13 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
     ++fs_.listings_;
     return fs_.names(fs_.folder_path(index_));
   }
-  void remove_unclaimed(std::string_view name, const std::vector<std::uint32_t>& owners) override {
+  void remove_unclaimed(std::string_view name, const std::vector<std::string>& owners) override {
     const std::string path = at(name);
     const Node* node = fs_.find(path);
     if (node != nullptr && node->kind == FileKind::kRegular && node->link.empty() &&
         !node->claimed &&
-        (owners.empty() || std::find(owners.begin(), owners.end(), node->owner) != owners.end()))
+        (owners.empty() ||
+         std::find(owners.begin(), owners.end(), std::to_string(node->owner)) != owners.end()))
       fs_.remove_at(path);
   }
   void remove(std::string_view name) override { fs_.remove_at(at(name)); }

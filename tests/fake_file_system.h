@@ -141,16 +141,16 @@ class FakeFileSystem final : public platform::FileSystem {
   platform::FileFailure open_root(std::string_view root,
                                   std::unique_ptr<platform::Folder>& folder) override;
   std::string current_folder_name() override { return current_name_; }
-  std::string owner_id(const platform::FileStatus& status) const override {
+  std::string owner(const platform::FileStatus& status) const override {
     return std::to_string(status.owner);
   }
-  std::string run_account_id() const override { return std::to_string(process_owner_); }
-  std::vector<std::string> administrator_ids() const override { return {"0"}; }
+  std::string run_account() const override { return std::to_string(process_owner_); }
+  std::vector<std::string> root_accounts() const override { return {"0"}; }
   std::string owner_name(const platform::FileStatus& status) const override {
     return std::to_string(status.owner);
   }
+  std::string run_account_name() const override { return std::to_string(process_owner_); }
   bool has_numbered_owners() const override { return true; }
-  std::uint32_t run_account() const override { return process_owner_; }
   std::string group_name(std::uint32_t group) const override {
     return "group " + std::to_string(group);
   }

@@ -142,7 +142,7 @@ bool replace(const std::string& path, const std::string& content,
              const std::vector<std::string>& protected_paths) {
   files::RunFiles run(platform::system_file_system());
   for (const std::string& other : protected_paths)
-    run.never_write(other, platform::Failure::kProtected);
+    run.never_write(other, platform::Failure::kScreenIsMailerFile);
   files::ReplacingFile file(run);
   if (!file.open(path)) return false;
   file.write(content);

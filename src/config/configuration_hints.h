@@ -21,20 +21,20 @@ using ConfigurationHint = void (*)(console::Console& console, const platform::Pa
 // pfad: blanks at the end belong to the name; a mailer directory without a
 // closing separator runs into the history file names.
 void hint_mailer_directory(console::Console& console, const platform::PathSyntax& syntax,
- std::size_t line, std::string_view value, std::size_t limit);
+                           std::size_t line, std::string_view value, std::size_t limit);
 // outbound, inbound: blanks at the end belong to the name, or the system
 // drops them.
 void hint_screen_file(console::Console& console, const platform::PathSyntax& syntax,
- std::size_t line, std::string_view value, std::size_t limit);
+                      std::size_t line, std::string_view value, std::size_t limit);
 // bbs: cut to its limit, or written in UTF-8 where callers see code page 437.
-void hint_bbs_name(console::Console& console, const platform::PathSyntax& syntax,
- std::size_t line, std::string_view value, std::size_t limit);
+void hint_bbs_name(console::Console& console, const platform::PathSyntax& syntax, std::size_t line,
+                   std::string_view value, std::size_t limit);
 // zeitraum, maximal: no digits (read as 0), or outside the 16-bit range.
-void hint_number(console::Console& console, const platform::PathSyntax& syntax,
- std::size_t line, std::string_view value, std::size_t limit);
+void hint_number(console::Console& console, const platform::PathSyntax& syntax, std::size_t line,
+                 std::string_view value, std::size_t limit);
 // ignore: an entry that cannot hide the address it was meant for.
 void hint_ignore_entry(console::Console& console, const platform::PathSyntax& syntax,
- std::size_t line, std::string_view value, std::size_t limit);
+                       std::size_t line, std::string_view value, std::size_t limit);
 
 // An unknown keyword that is a known one joined to its value by a tab, or a
 // keyword line indented with a tab.

@@ -73,9 +73,9 @@ TEST(ConfigurationHints, AMailerDirectoryEndsInTheSystemsSeparator) {
   };
   for (const Case& c : cases) {
     CapturedConsole console;
-    hint_mailer_directory(console,
-                          c.windows ? platform::windows_path_syntax() : platform::posix_path_syntax(),
-                          4, c.value, kPathLimit);
+    hint_mailer_directory(
+        console, c.windows ? platform::windows_path_syntax() : platform::posix_path_syntax(), 4,
+        c.value, kPathLimit);
     EXPECT_EQ(console.errors, c.hint.empty() ? "" : "   Hinweis zu Zeile 4: " + c.hint + "\r\n")
         << c.value << (c.windows ? " on Windows" : " on POSIX");
   }

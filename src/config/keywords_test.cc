@@ -4,8 +4,8 @@
 #include <string>
 
 #include "captured_console.h"
-#include "platform/file_system.h"
 #include "gtest/gtest.h"
+#include "platform/file_system.h"
 
 namespace brivalto::config {
 namespace {

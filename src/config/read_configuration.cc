@@ -97,7 +97,7 @@ bool read_configuration(const std::string& file_name, Settings& settings, consol
   // What the run does is what the configuration says: only root and the
   // run's own account may have written it.
   if (!file.open(file_name, files::ReadableFile::Accept::kAnyButDirectory,
-                 files::ReadableFile::Trust::kOwnAccountOnly)) {
+                 files::ReadableFile::Trust::kRootOrOwnAccount)) {
     report_unreadable(console, file_name, file.failure());
     hint_untrusted(console, file.failure(), file_name, files.system());
     return false;

@@ -64,12 +64,13 @@ TEST(ReadConfiguration, CompleteFileEchoesEverySettingInFileOrder) {
   EXPECT_TRUE(o.settings.ignore_list.empty());
   // Where a backslash separates, a DOS path needs no hint; elsewhere the
   // backslash is part of the name.
-  EXPECT_EQ(o.errors, platform::system_file_system().syntax().foreign_separator == '\\'
-                          ? "   Hinweis zu Zeile 1: Der FD-Pfad endet mit \\, das auf diesem System "
-                            "zum Namen geh\x94"
-                            "rt und keine Verzeichnisse trennt (das tut /), gesucht wird also "
-                            "C:\\FD\\outbound.his\r\n"
-                          : "");
+  EXPECT_EQ(o.errors,
+            platform::system_file_system().syntax().foreign_separator == '\\'
+                ? "   Hinweis zu Zeile 1: Der FD-Pfad endet mit \\, das auf diesem System "
+                  "zum Namen geh\x94"
+                  "rt und keine Verzeichnisse trennt (das tut /), gesucht wird also "
+                  "C:\\FD\\outbound.his\r\n"
+                : "");
 }
 
 TEST(ReadConfiguration, DosLineEndsAndCtrlZReadLikeUnixText) {

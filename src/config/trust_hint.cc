@@ -68,10 +68,8 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
   if (failure.why != Failure::kUntrustedOwner && failure.why != Failure::kUntrustedGroup &&
       failure.why != Failure::kUntrustedOthers)
     return;
-  platform::FileStatus run_as;
-  run_as.owner = fs.run_account();
-  const bool root = run_as.owner == 0;
-  const std::string account = console::account_word(fs.owner_name(run_as));
+  const bool root = fs.runs_as_root();
+  const std::string account = console::account_word(fs.run_account_name());
   const std::string part = fs.syntax().shell_word(failure.part);
   std::vector<Writer> writers = failure.writers;
   if (writers.empty())

@@ -68,7 +68,7 @@ std::string failure_text(const platform::FileFailure& failure) {
       return with_part(text::kReasonNotADirectoryNamed);
     case Failure::kNotRegularFile:
       return std::string(text::kReasonNotRegularFile);
-    case Failure::kProtected:
+    case Failure::kScreenIsMailerFile:
       return std::string(text::kReasonMailerFile);
     case Failure::kFifoWithoutReader:
       return std::string(text::kReasonFifoWithoutReader);
@@ -92,7 +92,7 @@ std::string failure_text(const platform::FileFailure& failure) {
       return std::string(text::kReasonNoName);
     case Failure::kSocket:
       return std::string(text::kReasonSocket);
-    case Failure::kConfiguration:
+    case Failure::kScreenIsConfiguration:
       return std::string(text::kReasonConfigurationFile);
     case Failure::kReaderStalled:
       return std::string(text::kReasonReaderStalled);

@@ -23,7 +23,8 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
        "Keine gew\x94"
        "hnliche Datei, sondern ein Ger\x84"
        "t, eine Pipe oder ein Socket"},
-      {Failure::kProtected, "Das ist eine History-Datei des Mailers, sie wird nie beschrieben"},
+      {Failure::kScreenIsMailerFile,
+       "Das ist eine History-Datei des Mailers, sie wird nie beschrieben"},
       {Failure::kFifoWithoutReader, "Named Pipe (FIFO), aus der gerade kein Programm liest"},
       {Failure::kInUse,
        "Ein anderes Programm hat die Datei ge\x94"
@@ -51,7 +52,7 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
       {Failure::kLinkLoop, "Zu viele symbolische Links, vermutlich eine Schleife"},
       {Failure::kNoName, "Kein Dateiname angegeben"},
       {Failure::kSocket, "Das ist ein Socket, keine Datei"},
-      {Failure::kConfiguration,
+      {Failure::kScreenIsConfiguration,
        "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben"},
       {Failure::kReaderStalled,
        "Das Programm an der Named Pipe (FIFO) nimmt den Bildschirm nicht ab "

@@ -12,10 +12,11 @@ using platform::Writer;
 
 namespace {
 
-std::string account_name(const platform::FileSystem& fs, std::uint32_t account) {
+// What a file of the numbered `account` (an ACL's entry) would be.
+platform::FileStatus owned_by(std::uint32_t account) {
   platform::FileStatus owned;
   owned.owner = account;
-  return fs.owner_name(owned);
+  return owned;
 }
 
 // The ACL's writers, or false where it says nothing beyond the mode.
@@ -27,8 +28,8 @@ bool acl_writers(platform::FileSystem& fs, const std::vector<AclEntry>& entries,
     if (!acl_entry_may_write(entry, entries)) continue;
     switch (entry.tag) {
       case AclEntry::Tag::kUser:
-        if (!trusted_account(fs, entry.id))
-          writers.push_back({Writer::Kind::kAclUser, entry.id, account_name(fs, entry.id)});
+        if (!fs.is_root_or_run_account(fs.owner(owned_by(entry.id))))
+          writers.push_back({Writer::Kind::kAclUser, entry.id, fs.owner_name(owned_by(entry.id))});
         break;
       case AclEntry::Tag::kOwningGroup:
         if (!fs.is_private_group(group))
@@ -46,10 +47,6 @@ bool acl_writers(platform::FileSystem& fs, const std::vector<AclEntry>& entries,
 }
 
 }  // namespace
-
-bool trusted_account(const platform::FileSystem& fs, std::uint32_t owner) {
-  return owner == 0 || owner == fs.run_account();
-}
 
 std::vector<Writer> other_writers(platform::FileSystem& fs, platform::Folder& folder,
                                   std::string_view name, const platform::FileStatus& status) {

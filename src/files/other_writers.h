@@ -11,9 +11,6 @@
 
 namespace brivalto::files {
 
-// Whether the owner `owner` is root or the run's account.
-bool trusted_account(const platform::FileSystem& fs, std::uint32_t owner);
-
 // Everyone but the owner, root, the run's account and its private group
 // who may write the file `status` describes, found as `name` in `folder`
 // ("" for the folder itself): its group, each named account or group of its

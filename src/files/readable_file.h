@@ -1,4 +1,6 @@
 // A file opened for reading by its path, links followed by the owner rule.
+//
+// Our words: a "second name" is a further hard link (files/locate.h).
 #ifndef BRIVALTO_FILES_READABLE_FILE_H_
 #define BRIVALTO_FILES_READABLE_FILE_H_
 
@@ -26,7 +28,7 @@ class ReadableFile {
   enum class Trust {
     kAny,
     // Only root and the run's own account (see judge_trust()).
-    kOwnAccountOnly,
+    kRootOrOwnAccount,
   };
 
   // False when the path cannot be opened, names a kind of file refused, or

@@ -161,10 +161,10 @@ void ReplacingFile::remove_leftovers() {
   }
   // In a sticky folder only what the screen's owner could remove there:
   // its own files, the folder owner's and the run's.
-  std::vector<std::uint32_t> owners;
+  std::vector<std::string> owners;
   if (fs_.has_numbered_owners() && folder_status_.is_sticky())
-    owners = {fs_.run_account(), folder_status_.owner,
-              target_exists_ ? target_.status.owner : fs_.run_account()};
+    owners = {fs_.run_account(), fs_.owner(folder_status_),
+              target_exists_ ? fs_.owner(target_.status) : fs_.run_account()};
   for (const std::string& entry : listing.names)
     if (is_temporary_name(fs_, entry, target_.name))
       target_.folder->remove_unclaimed(entry, owners);

@@ -1,4 +1,8 @@
 // A file that takes the place of an existing one only when it is complete.
+//
+// Our words: a "claimed" file is a locked one (platform/file_system.h); a
+// "leftover" is the temporary file of a run killed before it could remove
+// it.
 #ifndef BRIVALTO_FILES_REPLACING_FILE_H_
 #define BRIVALTO_FILES_REPLACING_FILE_H_
 

@@ -20,7 +20,7 @@ using Step = FakeFileSystem::Step;
 
 // The mailer's files of a run, which no screen may replace.
 void never_write(RunFiles& run, const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) run.never_write(path, Failure::kProtected);
+  for (const std::string& path : paths) run.never_write(path, Failure::kScreenIsMailerFile);
 }
 
 // A box with an old screen in it.
@@ -320,8 +320,8 @@ TEST(ReplacingFileCore, RefusedPathsWriteNothing) {
   const Case cases[] = {
       {"/box/locked/out.ans", {Failure::kDirectoryAccessDenied, "/box/locked"}},
       {"/box/ro.ans", {Failure::kAccessDenied, {}}},
-      {"/box/fd/outbound.his", {Failure::kProtected, {}}},
-      {"/box/his-link.ans", {Failure::kProtected, {}}},
+      {"/box/fd/outbound.his", {Failure::kScreenIsMailerFile, {}}},
+      {"/box/his-link.ans", {Failure::kScreenIsMailerFile, {}}},
       {"/box/loop.ans", {Failure::kLinkLoop, {}}},
       {"/box/fifo", {Failure::kFifoWithoutReader, {}}},
   };
@@ -390,17 +390,17 @@ TEST(ReplacingFileCore, TheConfigurationAndTheMailersFilesAreRefusedWithTheirOwn
   box.fs.add_file("/box/outbound.his", "history");
   box.fs.add_link("/box/cfg-link.ans", "brivalto.cfg");
   RunFiles run(box.fs);
-  run.never_write("/box/outbound.his", Failure::kProtected);
-  run.never_write("/box/inbound.his", Failure::kProtected);  // not there yet
-  run.never_write("/box/brivalto.cfg", Failure::kConfiguration);
+  run.never_write("/box/outbound.his", Failure::kScreenIsMailerFile);
+  run.never_write("/box/inbound.his", Failure::kScreenIsMailerFile);  // not there yet
+  run.never_write("/box/brivalto.cfg", Failure::kScreenIsConfiguration);
   struct Case {
     std::string path;
     Failure why;
   };
-  for (const Case& c : {Case{"/box/brivalto.cfg", Failure::kConfiguration},
-                        Case{"/box/cfg-link.ans", Failure::kConfiguration},
-                        Case{"/box/outbound.his", Failure::kProtected},
-                        Case{"/box/inbound.his", Failure::kProtected}}) {
+  for (const Case& c : {Case{"/box/brivalto.cfg", Failure::kScreenIsConfiguration},
+                        Case{"/box/cfg-link.ans", Failure::kScreenIsConfiguration},
+                        Case{"/box/outbound.his", Failure::kScreenIsMailerFile},
+                        Case{"/box/inbound.his", Failure::kScreenIsMailerFile}}) {
     ReplacingFile file(run);
     EXPECT_FALSE(file.open(c.path)) << c.path;
     EXPECT_EQ(file.failure().why, c.why) << c.path;

@@ -197,7 +197,7 @@ TEST(ReplacingFile, RefusedPathsOfTheDiskWriteNothing) {
   // The rules of every file system are in replacing_rules_test.cc; these
   // are the disk's and each system's own.
   std::vector<Case> cases = {
-      {dir / "hard.ans", Failure::kProtected},
+      {dir / "hard.ans", Failure::kScreenIsMailerFile},
   };
 #ifdef _WIN32
   std::string upper = history;
@@ -206,13 +206,13 @@ TEST(ReplacingFile, RefusedPathsOfTheDiskWriteNothing) {
   std::string backslashes = history;
   std::replace(backslashes.begin(), backslashes.end(), '/', '\\');
   const std::vector<Case> windows = {
-      {upper, Failure::kProtected},
-      {backslashes, Failure::kProtected},
-      {"\\\\?\\" + backslashes, Failure::kProtected},
-      {history + ".", Failure::kProtected},  // Windows drops trailing dots and blanks
-      {history + " ", Failure::kProtected},
-      {dir / "FD/INBOUND.HIS", Failure::kProtected},
-      {dir / "fd/inbound.his. ", Failure::kProtected},
+      {upper, Failure::kScreenIsMailerFile},
+      {backslashes, Failure::kScreenIsMailerFile},
+      {"\\\\?\\" + backslashes, Failure::kScreenIsMailerFile},
+      {history + ".", Failure::kScreenIsMailerFile},  // Windows drops trailing dots and blanks
+      {history + " ", Failure::kScreenIsMailerFile},
+      {dir / "FD/INBOUND.HIS", Failure::kScreenIsMailerFile},
+      {dir / "fd/inbound.his. ", Failure::kScreenIsMailerFile},
       {dir / "plain:stream", Failure::kInvalidName},
       {dir / "new.ans:stream", Failure::kInvalidName},
       {dir / "missing\\s.ans", Failure::kNotFound, dir / "missing"},
@@ -232,7 +232,7 @@ TEST(ReplacingFile, RefusedPathsOfTheDiskWriteNothing) {
   const std::set<std::string> before = files_under(dir.path());
   for (const Case& c : cases) {
     RunFiles run(platform::system_file_system());
-    for (const std::string& path : mailer) run.never_write(path, Failure::kProtected);
+    for (const std::string& path : mailer) run.never_write(path, Failure::kScreenIsMailerFile);
     ReplacingFile file(run);
     EXPECT_FALSE(file.open(c.path)) << c.path;
     EXPECT_EQ(file.failure().why, c.why) << c.path;

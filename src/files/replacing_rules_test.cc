@@ -99,7 +99,7 @@ class ReplacingRules : public ::testing::Test {
   bool replace(const std::string& path, const std::string& content,
                const std::vector<std::string>& mailer = {}) {
     RunFiles run(box_.system());
-    for (const std::string& kept : mailer) run.never_write(kept, Failure::kProtected);
+    for (const std::string& kept : mailer) run.never_write(kept, Failure::kScreenIsMailerFile);
     ReplacingFile file(run);
     if (!file.open(path)) return false;
     file.write(content);
@@ -144,19 +144,19 @@ TYPED_TEST(ReplacingRules, RefusedPathsWriteNothing) {
       {box.at("missing/s.ans"), Failure::kNotFound, box.at("missing")},
       {box.at("missing/deeper/s.ans"), Failure::kNotFound, box.at("missing")},
       {box.at("plain/s.ans"), Failure::kNotADirectory, box.at("plain")},
-      {box.at("fd/outbound.his"), Failure::kProtected},
-      {box.at("fd/./outbound.his"), Failure::kProtected},
-      {box.at("sub/../fd/outbound.his"), Failure::kProtected},
-      {box.at("fd/inbound.his"), Failure::kProtected},
-      {box.at("sub/../fd/inbound.his"), Failure::kProtected},
-      {box.at("his-link.ans"), Failure::kProtected, "", true},
+      {box.at("fd/outbound.his"), Failure::kScreenIsMailerFile},
+      {box.at("fd/./outbound.his"), Failure::kScreenIsMailerFile},
+      {box.at("sub/../fd/outbound.his"), Failure::kScreenIsMailerFile},
+      {box.at("fd/inbound.his"), Failure::kScreenIsMailerFile},
+      {box.at("sub/../fd/inbound.his"), Failure::kScreenIsMailerFile},
+      {box.at("his-link.ans"), Failure::kScreenIsMailerFile, "", true},
       {box.at("loop.ans"), Failure::kLinkLoop, "", true},
   };
   const auto before = box.everything();
   for (const Case& c : cases) {
     if (c.needs_links && !links) continue;
     RunFiles run(box.system());
-    for (const std::string& kept : mailer) run.never_write(kept, Failure::kProtected);
+    for (const std::string& kept : mailer) run.never_write(kept, Failure::kScreenIsMailerFile);
     ReplacingFile file(run);
     EXPECT_FALSE(file.open(c.path)) << c.path;
     EXPECT_EQ(file.failure().why, c.why) << c.path;

@@ -54,7 +54,7 @@ struct FolderListing {
 // once for all the screens of a run; `why` is the reason given when a
 // screen would be it.
 struct NeverWrittenFile {
-  platform::Failure why = platform::Failure::kProtected;
+  platform::Failure why = platform::Failure::kScreenIsMailerFile;
   platform::FileIdentity folder;  // the folder that holds its name
   std::string name;               // its name there, as created
   platform::FileStatus status;    // what is there

@@ -19,14 +19,16 @@ class Judge {
  public:
   explicit Judge(platform::FileSystem& fs) : fs_(fs) {}
 
-  bool trusted_owner(std::uint32_t owner) const { return trusted_account(fs_, owner); }
+  bool trusted_owner(const FileStatus& status) const {
+    return fs_.is_root_or_run_account(fs_.owner(status));
+  }
 
   // What another account may change of `status`, found as `name` in
   // `folder` ("" for the folder itself) and spelled `path`; a sticky
   // folder's write permission is judged by its entry instead.
   FileFailure judge(platform::Folder& folder, std::string_view name, const FileStatus& status,
                     const std::string& path, bool is_folder, bool sticky_allowed) {
-    const bool owner_trusted = trusted_owner(status.owner);
+    const bool owner_trusted = trusted_owner(status);
     if (owner_trusted && sticky_allowed && status.is_sticky()) return {};
     std::vector<Writer> writers = other_writers(fs_, folder, name, status);
     if (owner_trusted && writers.empty()) return {};
@@ -67,7 +69,7 @@ FileFailure judge_trust(platform::FileSystem& fs, const Location& at,
   for (const WayStep& step : way) {
     failure = judge.judge(*step.open, "", step.folder, step.folder_path, true, true);
     // Only the owner of an entry in a sticky folder may replace it.
-    if (!failure.failed() && step.folder.is_sticky() && !judge.trusted_owner(step.entry.owner))
+    if (!failure.failed() && step.folder.is_sticky() && !judge.trusted_owner(step.entry))
       failure = judge.judge(*step.open, step.name, step.entry, step.path,
                             step.entry.kind == FileKind::kDirectory, false);
     if (failure.failed()) break;

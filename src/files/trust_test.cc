@@ -162,7 +162,7 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
 
     ReadableFile file(file_run);
     const bool read = file.open(c.path, ReadableFile::Accept::kAnyButDirectory,
-                                ReadableFile::Trust::kOwnAccountOnly);
+                                ReadableFile::Trust::kRootOrOwnAccount);
     EXPECT_EQ(read, c.why == Failure::kNone) << c.what;
     EXPECT_EQ(file.failure().why, c.why) << c.what;
     if (c.why == Failure::kNone) continue;
@@ -218,7 +218,8 @@ TEST(Trust, APathFromTheCurrentFolderIsJudgedWithTheFoldersAboveIt) {
       c.change(fs);
       RunFiles file_run(fs);
       ReadableFile file(file_run);
-      file.open(path, ReadableFile::Accept::kAnyButDirectory, ReadableFile::Trust::kOwnAccountOnly);
+      file.open(path, ReadableFile::Accept::kAnyButDirectory,
+                ReadableFile::Trust::kRootOrOwnAccount);
       // The full name is walked anew, not trusted for where it leads.
       if (!relative && c.why == Failure::kChanged) {
         EXPECT_EQ(file.failure().why, Failure::kNone) << c.what << ": " << path;

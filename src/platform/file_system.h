@@ -3,6 +3,12 @@
 // cannot redirect a later step. Each system has its own implementation
 // (file_system_posix.cc, file_system_win32.cc), tests a fault-injecting one.
 // The portable logic built on these verbs is in files/.
+//
+// Our words: a "claimed" file is one locked while it is open (an open file
+// description's write lock on POSIX; on Windows a handle that shares
+// nothing but deleting); a "second name" is a further hard link; a "kernel
+// link" is one the kernel makes up itself (Linux's /proc/self/fd/N, a
+// "magic link").
 #ifndef BRIVALTO_PLATFORM_FILE_SYSTEM_H_
 #define BRIVALTO_PLATFORM_FILE_SYSTEM_H_
 
@@ -14,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/accounts.h"
 #include "platform/path_syntax.h"
 
 namespace brivalto::platform {
@@ -29,8 +36,10 @@ enum class Failure {
   kNotADirectory,   // a part of the path is a file, not a directory
   kNotRegularFile,  // a device or pipe where a file is needed
   kSocket,          // a socket, which is neither read nor written as a file
-  kProtected,       // one of the mailer's files, which are never written
-  kConfiguration,   // the run's configuration file, which is never written
+  // A screen named like one of the mailer's files, or like the run's
+  // configuration: neither is ever written.
+  kScreenIsMailerFile,
+  kScreenIsConfiguration,
   kFifoWithoutReader,
   kReaderStalled,  // the program reading a pipe took nothing for too long
   kInUse,          // another program holds the file open
@@ -256,9 +265,9 @@ class Folder {
   // The names in the folder; none when it cannot be read.
   virtual std::vector<std::string> list() = 0;
   // Removes the regular file `name` unless someone has claimed it or, where
-  // `owners` is not empty, it belongs to none of them.
-  virtual void remove_unclaimed(std::string_view name,
-                                const std::vector<std::uint32_t>& owners) = 0;
+  // `owners` (named as Accounts::owner() names them) is not empty, it
+  // belongs to none of them.
+  virtual void remove_unclaimed(std::string_view name, const std::vector<std::string>& owners) = 0;
   // Removes `name`, this run's own temporary file; nothing is said when it
   // cannot be removed.
   virtual void remove(std::string_view name) = 0;
@@ -276,7 +285,8 @@ class Folder {
   virtual std::string termination_name(std::string_view name) const = 0;
 };
 
-class FileSystem {
+// A file system, and the accounts its files belong to.
+class FileSystem : public Accounts {
  public:
   virtual ~FileSystem() = default;
 
@@ -298,28 +308,6 @@ class FileSystem {
   // The current folder's full name, for telling a sysop where a file was
   // looked for; "" when it cannot be told.
   virtual std::string current_folder_name() = 0;
-
-  // Owners, as the link rule (files/link_rule.h) compares them. Who owns
-  // the file `status` describes; "" where the system cannot tell.
-  virtual std::string owner_id(const FileStatus& status) const = 0;
-  // The account the run runs as.
-  virtual std::string run_account_id() const = 0;
-  // The owners that stand for the system's administrator.
-  virtual std::vector<std::string> administrator_ids() const = 0;
-  // Who owns the file, in words for a sysop.
-  virtual std::string owner_name(const FileStatus& status) const = 0;
-
-  // Whether owners and groups are numbers (POSIX), as the trust check
-  // (files/trust.h) compares them; where not, that check has nothing to
-  // judge.
-  virtual bool has_numbered_owners() const = 0;
-  // The account the run runs as, by number.
-  virtual std::uint32_t run_account() const = 0;
-  // The name of a group, in words for a sysop.
-  virtual std::string group_name(std::uint32_t group) const = 0;
-  // Whether `group` is the run's account's own private group: named after
-  // it, with no other member and no other account's primary group.
-  virtual bool is_private_group(std::uint32_t group) const = 0;
 
   // `count` unpredictable bytes, for names no other program can guess;
   // false when the system gives none.

@@ -563,7 +563,7 @@ class PosixFolder final : public Folder {
     return names;
   }
 
-  void remove_unclaimed(std::string_view name, const std::vector<std::uint32_t>& owners) override {
+  void remove_unclaimed(std::string_view name, const std::vector<std::string>& owners) override {
     const std::string n(name);
     struct stat named;
     // A device is never opened, not even to look at it.
@@ -578,7 +578,7 @@ class PosixFolder final : public Folder {
     // has just created the file cannot take it meanwhile; it picks a new name.
     const auto allowed = [&] {
       return owners.empty() ||
-             std::find(owners.begin(), owners.end(), opened.st_uid) != owners.end();
+             std::find(owners.begin(), owners.end(), std::to_string(opened.st_uid)) != owners.end();
     };
     if (::fstat(fd.get(), &opened) == 0 && same_file(opened, named) && allowed() &&
         try_lock(fd.get(), F_RDLCK) &&
@@ -666,6 +666,8 @@ std::string named(const char* path, std::uint32_t number) {
   return line != nullptr ? (*line)[0] + " (" + digits + ")" : digits;
 }
 
+std::uint32_t effective_user() { return static_cast<std::uint32_t>(::geteuid()); }
+
 class PosixFileSystem final : public FileSystem {
  public:
   const PathSyntax& syntax() const override { return posix_path_syntax(); }
@@ -684,21 +686,21 @@ class PosixFileSystem final : public FileSystem {
   }
 
   // Owners are account numbers; root's is 0.
-  std::string owner_id(const FileStatus& status) const override {
+  std::string owner(const FileStatus& status) const override {
     return std::to_string(status.owner);
   }
-  std::string run_account_id() const override { return std::to_string(run_account()); }
-  std::vector<std::string> administrator_ids() const override { return {"0"}; }
+  std::string run_account() const override { return std::to_string(effective_user()); }
+  std::vector<std::string> root_accounts() const override { return {"0"}; }
   std::string owner_name(const FileStatus& status) const override {
     return named("/etc/passwd", status.owner);
   }
+  std::string run_account_name() const override { return named("/etc/passwd", effective_user()); }
 
   bool has_numbered_owners() const override { return true; }
-  std::uint32_t run_account() const override { return static_cast<std::uint32_t>(::geteuid()); }
   std::string group_name(std::uint32_t group) const override { return named("/etc/group", group); }
   bool is_private_group(std::uint32_t group) const override {
     return is_private_group_in(account_file("/etc/passwd"), account_file("/etc/group"),
-                               run_account(), group);
+                               effective_user(), group);
   }
 
   bool random_bytes(unsigned char* bytes, std::size_t count) override {

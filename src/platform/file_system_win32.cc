@@ -762,7 +762,7 @@ class Win32Folder final : public Folder {
   // writes, and deletes it through that handle, so that nothing opened in
   // between is deleted instead.
   // Windows has no sticky folders: `owners` is never given.
-  void remove_unclaimed(std::string_view name, const std::vector<std::uint32_t>&) override {
+  void remove_unclaimed(std::string_view name, const std::vector<std::string>&) override {
     if (node_->devices) return;
     const DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     // The link itself, were a link put there since it was listed.
@@ -850,19 +850,21 @@ class Win32FileSystem final : public FileSystem {
   // Owners are security identifiers, "" where the owner could not be read.
   // The administrator is SYSTEM or the Administrators, whose group owns what
   // an elevated administrator makes. The run's account is read once.
-  std::string owner_id(const FileStatus& status) const override { return status.owner_sid; }
-  std::string run_account_id() const override {
+  std::string owner(const FileStatus& status) const override { return status.owner_sid; }
+  std::string run_account() const override {
     static const std::string own = own_account();
     return own;
   }
-  std::vector<std::string> administrator_ids() const override {
-    return {"S-1-5-18", "S-1-5-32-544"};
+  std::vector<std::string> root_accounts() const override { return {"S-1-5-18", "S-1-5-32-544"}; }
+  std::string run_account_name() const override {
+    FileStatus own;
+    own.owner_sid = run_account();
+    return owner_name(own);
   }
 
   // Owners are security identifiers, which the configuration's rule does not
   // judge (see the README).
   bool has_numbered_owners() const override { return false; }
-  std::uint32_t run_account() const override { return 0; }
   std::string group_name(std::uint32_t group) const override { return std::to_string(group); }
   bool is_private_group(std::uint32_t) const override { return false; }
 

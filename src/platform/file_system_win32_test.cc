@@ -50,6 +50,12 @@ using brivalto::testing::write_file;
 
 std::wstring wide(const std::string& path) { return std::filesystem::path(path).wstring(); }
 
+// A walk of the disk that is a run's first.
+FileFailure locate_alone(const std::string& path, Location& at) {
+  files::RunFiles run(system_file_system());
+  return files::locate(run, path, at);
+}
+
 DWORD attributes_of(const std::string& path) { return ::GetFileAttributesW(wide(path).c_str()); }
 
 // A pipe `name` of 4096 bytes whose reading end accepts `file`, opened on
@@ -83,7 +89,7 @@ std::uint64_t file_index(const std::string& path) {
 // The folder `path`, as the walk opens it.
 std::shared_ptr<Folder> folder_at(const std::string& path) {
   Location at;
-  EXPECT_FALSE(files::locate(system_file_system(), path, at).failed()) << path;
+  EXPECT_FALSE(locate_alone(path, at).failed()) << path;
   if (!at.folder || at.name.empty()) return at.folder;
   std::unique_ptr<Folder> folder;
   EXPECT_FALSE(at.folder->open_folder(at.name, folder).failed()) << path;
@@ -122,8 +128,8 @@ bool give_owner(const std::string& path, const std::string& sid) {
   if (!set) return false;
   FileStatus status;
   Location at;
-  return !files::locate(system_file_system(), path, at).failed() &&
-         !at.folder->status(at.name, status).failed() && status.owner_sid == sid;
+  return !locate_alone(path, at).failed() && !at.folder->status(at.name, status).failed() &&
+         status.owner_sid == sid;
 }
 
 // A symbolic link at `link`; false where none can be made: Windows wants a
@@ -379,7 +385,7 @@ TEST(Win32FileSystem, HeldFoldersAndTheFoldersAboveThemCannotBeMoved) {
   };
   {
     Location absolute;
-    ASSERT_FALSE(files::locate(system_file_system(), dir / "a/b/s.ans", absolute).failed());
+    ASSERT_FALSE(locate_alone(dir / "a/b/s.ans", absolute).failed());
     for (const char* held : {"a", "a/b"}) {
       EXPECT_FALSE(moves(held)) << held << " was moved while the run held it";
       EXPECT_FALSE(::RemoveDirectoryW(wide(dir / held).c_str())) << held;
@@ -389,7 +395,7 @@ TEST(Win32FileSystem, HeldFoldersAndTheFoldersAboveThemCannotBeMoved) {
     // A relative path: the current folder and every folder above it.
     testing::InDirectory in(dir / "a/b/c");
     Location relative;
-    ASSERT_FALSE(files::locate(system_file_system(), "s.ans", relative).failed());
+    ASSERT_FALSE(locate_alone("s.ans", relative).failed());
     for (const char* held : {"a", "a/b"})
       EXPECT_FALSE(moves(held)) << held << " was moved while the run held it";
   }
@@ -516,7 +522,8 @@ TEST(Win32FileSystem, LinksAndJunctionsAreSeenAsLinksAndLeadWhereTheyPoint) {
     const std::string through = std::string(c.link) == "file-link"
                                     ? dir / c.link
                                     : dir / (std::string(c.link) + "/screen.ans");
-    EXPECT_EQ(files::kind_at(system_file_system(), through), FileKind::kRegular) << c.link;
+    files::RunFiles run(system_file_system());
+    EXPECT_EQ(files::kind_at(run, through), FileKind::kRegular) << c.link;
   }
 }
 

@@ -77,9 +77,9 @@ bool write_statistics(Direction direction, const ScreenRun& run, console::Consol
 void keep_from_screens(const config::Settings& settings, const std::string& configuration_file,
                        files::RunFiles& files) {
   for (Direction direction : {Direction::kOutgoing, Direction::kIncoming})
-    files.never_write(history_path(settings, direction), platform::Failure::kProtected);
+    files.never_write(history_path(settings, direction), platform::Failure::kScreenIsMailerFile);
   if (!configuration_file.empty())
-    files.never_write(configuration_file, platform::Failure::kConfiguration);
+    files.never_write(configuration_file, platform::Failure::kScreenIsConfiguration);
 }
 
 }  // namespace brivalto::stats
