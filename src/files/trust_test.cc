@@ -98,6 +98,20 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
        Failure::kUntrustedOthers, "/pub", ""},
       {"a link followed into another account's folder", [](FakeFileSystem&) {},
        "/cfg/theirs/brivalto.cfg", Failure::kUntrustedOwner, "/home/a", "2000"},
+      // A sticky bit on a file is no sticky folder's: its writers count.
+      {"a sticky file its group and everyone may write",
+       [](FakeFileSystem& fs) {
+         fs.set_mode("/cfg/brivalto.cfg", 01666);
+         fs.set_group("/cfg/brivalto.cfg", 50);
+       },
+       "/cfg/brivalto.cfg", Failure::kUntrustedGroup, "/cfg/brivalto.cfg", "group 50"},
+      {"a sticky file everyone may write, of its private group",
+       [](FakeFileSystem& fs) {
+         fs.set_mode("/cfg/brivalto.cfg", 01666);
+         fs.set_group("/cfg/brivalto.cfg", 50);
+         fs.set_private_group(50);
+       },
+       "/cfg/brivalto.cfg", Failure::kUntrustedOthers, "/cfg/brivalto.cfg", ""},
       // The mode's group bits are the ACL's mask: who writes is the ACL's.
       {"a file an account of its ACL may write",
        [](FakeFileSystem& fs) {
