@@ -76,7 +76,7 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
   const std::string part = console::shell_word(fs, failure.part);
   std::vector<Writer> writers = failure.writers;
   if (writers.empty())
-    // Classified alone, as a sticky folder's entry is.
+    // A failure classified without its list of writers.
     writers.push_back(
         {failure.why == Failure::kUntrustedOthers ? Writer::Kind::kOthers : Writer::Kind::kGroup, 0,
          failure.who});

@@ -178,6 +178,16 @@ TEST(FailureText, AConfigurationOthersMayChangeNamesEveryoneAtOnce) {
        "rfen es \x84"
        "ndern"},
   };
+  // A failure classified without its list reads as its class.
+  platform::FileFailure alone{Failure::kUntrustedGroup, "/c"};
+  alone.who = "fidonet (50)";
+  EXPECT_EQ(failure_text(alone), start +
+                                     "die Gruppe fidonet (50) darf die Datei /c \x84"
+                                     "ndern");
+  alone.why = Failure::kUntrustedOthers;
+  EXPECT_EQ(failure_text(alone), start +
+                                     "jedes Konto darf die Datei /c \x84"
+                                     "ndern");
   for (const Case& c : cases) {
     platform::FileFailure failure{c.why, "/c"};
     failure.part_is_folder = c.folder;

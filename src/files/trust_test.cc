@@ -15,6 +15,7 @@ namespace {
 
 using platform::AclEntry;
 using platform::Failure;
+using platform::FileKind;
 using testing::FakeFileSystem;
 
 constexpr std::uint32_t kRun = 1000;    // the run's account
@@ -184,6 +185,35 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
     EXPECT_EQ(file.failure().part_is_folder, c.part != c.path) << c.what;
     // A file read without the rule, as the histories are, is read.
     EXPECT_TRUE(ReadableFile(fs).open(c.path, ReadableFile::Accept::kAnyButDirectory)) << c.what;
+  }
+}
+
+// What a FIFO or a kernel link shows is marked so, that no hint copies it.
+TEST(Trust, AStreamOfAnotherAccountsIsMarkedAsOne) {
+  struct Case {
+    const char* what;
+    FileKind kind;
+    bool stream;
+  };
+  for (const Case& c :
+       {Case{"a file", FileKind::kRegular, false}, Case{"a FIFO", FileKind::kFifo, true},
+        Case{"a device", FileKind::kDevice, true}}) {
+    FakeFileSystem fs;
+    fs.set_process_owner(kRun);
+    fs.set_owner("/", 0);
+    fs.set_mode("/", 0755);
+    fs.add_directory("/theirs");
+    fs.set_owner("/theirs", kOther);
+    if (c.kind == FileKind::kRegular)
+      fs.add_file("/theirs/cfg", "bbs x\r\n", 0644);
+    else
+      fs.add_special("/theirs/cfg", c.kind);
+    ReadableFile file(fs);
+    EXPECT_FALSE(file.open("/theirs/cfg", ReadableFile::Accept::kAnyButDirectory,
+                           ReadableFile::Trust::kOwnAccountOnly))
+        << c.what;
+    EXPECT_EQ(file.failure().why, Failure::kUntrustedOwner) << c.what;
+    EXPECT_EQ(file.failure().part_is_stream, c.stream) << c.what;
   }
 }
 
