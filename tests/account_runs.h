@@ -166,7 +166,8 @@ class RunBox {
   std::string take_screens() const {
     std::string both;
     for (const std::string& screen : {out, in}) {
-      if (exists(screen)) both += read_file(screen);
+      std::error_code error;
+      if (std::filesystem::is_regular_file(screen, error)) both += read_file(screen);
       both += '\0';
       std::filesystem::remove(screen);
     }
