@@ -210,10 +210,10 @@ TEST_P(KernelLinkTrust, ARefusedOneIsNeverToBeCopiedFromThere) {
       const std::string hint = result.err.substr(at, result.err.find("\r\n", at) - at);
       const bool kernel =
           hint.find("/proc/") != std::string::npos || hint.find("/dev/fd") != std::string::npos;
-      const bool copy = hint.find("install ") != std::string::npos ||
-                        hint.find("cp ") != std::string::npos ||
-                        (c.name.empty() && hint.find(file) != std::string::npos);
-      EXPECT_FALSE((kernel || c.name.empty()) && copy) << c.what << ": " << hint;
+      const bool copy =
+          hint.find("install ") != std::string::npos || hint.find("cp ") != std::string::npos;
+      const bool source = kernel || (c.name.empty() && hint.find(file) != std::string::npos);
+      EXPECT_FALSE(source && copy) << c.what << ": " << hint;
     }
     if (c.status == 0) {
       EXPECT_EQ(result.err, "") << c.what;
@@ -222,6 +222,52 @@ TEST_P(KernelLinkTrust, ARefusedOneIsNeverToBeCopiedFromThere) {
       EXPECT_EQ(testing::list_dir(box.screens), std::vector<std::string>{}) << c.what;
     }
   }
+}
+
+// The descriptor of another account's process, named through its folder in
+// /proc, which that account owns: a copy of what it shows is no mend.
+TEST(AnotherProcess, ItsDescriptorIsNeverToBeCopiedFromThere) {
+  if (!has_kernel_links()) GTEST_SKIP() << "no /proc/self/fd and /dev/stdout link here";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: the process is another account's";
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash to open descriptor 3";
+  testing::RunBox box(true);
+  ASSERT_EQ(box.skip, "");
+  ASSERT_EQ(::chmod(box.root_folder.c_str(), 0755), 0);
+  if (!testing::reachable_by_others(box.root_folder))
+    GTEST_SKIP() << "user nobody cannot reach " << box.root_folder
+                 << ": a folder above it is closed to others (set TMPDIR elsewhere)";
+  const std::string file = box.home + "/given.cfg";
+  testing::write_file(file, box.configuration(box.mailer));
+  ASSERT_EQ(::chown(file.c_str(), testing::kOtherAccount, testing::kOtherAccount), 0);
+  ProcessOptions as_other;
+  as_other.unprivileged = true;
+  testing::RunningProcess holder(
+      {"/bin/bash", "-c", "exec 3<'" + file + "' && echo ready && exec sleep 60"}, as_other);
+  // Its descriptor is open once it is the other account's sleep.
+  const std::string descriptor = "/proc/" + std::to_string(holder.pid()) + "/fd/3";
+  bool ready = false;
+  for (int tries = 0; tries < 2000 && !ready; ++tries) {
+    struct stat st;
+    char target[4096];
+    const ssize_t n = ::readlink(descriptor.c_str(), target, sizeof target);
+    ready = n > 0 && std::string(target, static_cast<std::size_t>(n)) == file &&
+            ::stat(("/proc/" + std::to_string(holder.pid())).c_str(), &st) == 0 &&
+            st.st_uid == testing::kOtherAccount;
+    if (!ready) ::usleep(5000);
+  }
+  ASSERT_TRUE(ready) << descriptor << " never held " << file;
+  const ProcessResult result = box.run({"-c", descriptor}, box.root_folder);
+  holder.kill();
+  holder.wait(10);
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_NE(result.err.find("   Hinweis: Die Konfiguration als Datei an einen Ort schreiben, den "
+                            "nur root und dieses Konto \x84"
+                            "ndern k\x94"
+                            "nnen, etwa /etc/brivalto.cfg, dann brivalto -c /etc/brivalto.cfg\r\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("install"), std::string::npos) << result.err;
+  EXPECT_EQ(testing::list_dir(box.screens), std::vector<std::string>{});
 }
 
 }  // namespace
