@@ -182,6 +182,17 @@ TEST_P(AclTrust, AnotherAccountsWriteIsRefusedAndOneMendIsEnough) {
                 " und jedes Konto d\x81rfen die Datei " + t.box->config + " \x84ndern";
        },
        [](AclTrust& t) { return "chmod go-w " + t.box->config; }},
+      // The sticky bit of a file protects nothing of it.
+      {"a configuration of a shared group with its own sticky bit that everyone may write", true,
+       [](AclTrust& t) {
+         ASSERT_EQ(::chown(t.box->config.c_str(), t.box->user, kSharedGroup), 0);
+         ASSERT_EQ(::chmod(t.box->config.c_str(), 01666), 0);
+       },
+       [](AclTrust& t) {
+         return "die Gruppe " + group_words(kSharedGroup) +
+                " und jedes Konto d\x81rfen die Datei " + t.box->config + " \x84ndern";
+       },
+       [](AclTrust& t) { return "chmod go-w " + t.box->config; }},
   };
   int ran = 0;
   for (const Case& c : cases) {
