@@ -246,6 +246,10 @@ TEST_P(AclTrust, EntriesOfTheRunsOwnAndEntriesWithoutWriteChangeNothing) {
       {"another account's entry under a mask without write", false,
        "u:" + first_word(nobody) + ":rw,m::r", true},
       {"another account's entry to read", false, "u:" + first_word(nobody) + ":r", true},
+      // Root's entry gives the mask write: the ACL is read, and the other
+      // entry still cannot write.
+      {"another account's entry to read beside root's to write", false,
+       "u:" + first_word(nobody) + ":r,u:root:rw", true},
       {"root's entry on a folder on the way", true, "u:root:rwx", true},
       {"the run's account's entry on a folder on the way", true, "u:" + run_as + ":rwx", true},
       {"another account's entry to pass a folder on the way", true,

@@ -111,6 +111,66 @@ TEST(FailureText, ARefusedLinkNamesTheLinkItsTargetAndBothOwners) {
             " (Link: bbs (1000), Ziel noch nicht da, sein Verzeichnis: root (0))");
 }
 
+// Everyone besides the owner who may change the part at fault, each as the
+// kernel lets them, at once.
+TEST(FailureText, NamesEveryOtherWriterAtOnce) {
+  using Kind = platform::Writer::Kind;
+  const platform::Writer users{Kind::kGroup, 100, "users (100)"};
+  const platform::Writer anyone{Kind::kOthers, 0, ""};
+  struct Case {
+    Failure why;
+    bool folder;
+    std::string who;
+    std::vector<platform::Writer> writers;
+    std::string words;  // after "befolgt: "
+  };
+  const std::vector<Case> cases = {
+      {Failure::kUntrustedGroup,
+       false,
+       "mbox (1002)",
+       {{Kind::kAclUser, 1002, "mbox (1002)"},
+        users,
+        {Kind::kAclGroup, 60, "fidonet (60)"},
+        anyone},
+       "das Konto mbox (1002) durch den ACL-Eintrag user:mbox, die Gruppe users (100), die Gruppe "
+       "fidonet (60) durch den ACL-Eintrag group:fidonet und jedes Konto d\x81"
+       "rfen die Datei /srv/b.cfg \x84"
+       "ndern"},
+      {Failure::kUntrustedGroup,
+       true,
+       "users (100)",
+       {{Kind::kAclUnreadable, 100, "users (100)"}},
+       "wer in ihrer ACL steht (die nicht zu lesen ist, Gruppe users (100)) darf das Verzeichnis "
+       "/srv/b.cfg \x84"
+       "ndern"},
+      {Failure::kUntrustedOwner,
+       false,
+       "bbs (1001)",
+       {anyone},
+       "die Datei /srv/b.cfg geh\x94"
+       "rt bbs (1001), und jedes Konto darf sie \x84"
+       "ndern"},
+      {Failure::kUntrustedOwner,
+       true,
+       "bbs (1001)",
+       {users, anyone},
+       "das Verzeichnis /srv/b.cfg geh\x94"
+       "rt bbs (1001), und die Gruppe users (100) und jedes Konto d\x81"
+       "rfen es \x84"
+       "ndern"},
+  };
+  for (const Case& c : cases) {
+    platform::FileFailure failure{c.why, "/srv/b.cfg"};
+    failure.part_is_folder = c.folder;
+    failure.who = c.who;
+    failure.writers = c.writers;
+    EXPECT_EQ(failure_text(failure),
+              "Die Konfiguration kann ein anderes Konto als root und dieses \x84"
+              "ndern, so wird sie nicht befolgt: " +
+                  c.words);
+  }
+}
+
 TEST(FailureText, ReasonIsOneLineOnStandardErrorOnly) {
   CapturedConsole console;
   report_failure(console, {Failure::kDiskFull, {}});
