@@ -395,7 +395,12 @@ class PosixFolder final : public Folder {
     // is opened to be read, never followed; a device or pipe is not opened.
     ScopedFd fd;
     if (kind == FileKind::kRegular || kind == FileKind::kDirectory || name.empty()) {
-      fd.reset(::openat(fd_.get(), n.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+      constexpr int kLook = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+      fd.reset(::openat(fd_.get(), n.c_str(), kLook | O_NOFOLLOW));
+      // A kernel link (/dev/fd/3) stands for the file it reaches, as
+      // open_read takes it: that file's ACL is the one that counts.
+      if (!fd && errno == ELOOP && on_proc(fd_.get()))
+        fd.reset(::openat(fd_.get(), n.c_str(), kLook | O_NONBLOCK));
       if (!fd && errno != EACCES && errno != EPERM) return failed(errno);
     }
     std::string through;
