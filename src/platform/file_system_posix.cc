@@ -43,7 +43,8 @@ constexpr int kFolderOpen = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kFolderOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #endif
 
-// A pipe's reader that takes nothing for this long has stopped reading.
+// How long a screen may wait for a pipe's reader, in all: a reader that
+// takes a little now and then holds the run no longer than one that stops.
 constexpr int kStallMilliseconds = 5000;
 
 Failure failure_of(int error) {
@@ -239,8 +240,8 @@ class PosixReadStream final : public ReadStream {
 };
 
 // A device or pipe, written as it is. The descriptor does not block: a
-// reader that stops taking bytes ends the write after a while instead of
-// holding the run for ever.
+// reader that stops taking bytes, or takes them too slowly, ends the write
+// after a while instead of holding the run for ever.
 class PosixDirectFile final : public WritableFile {
  public:
   explicit PosixDirectFile(ScopedFd fd) : fd_(std::move(fd)) {}
@@ -260,8 +261,12 @@ class PosixDirectFile final : public WritableFile {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
+      const int left = kStallMilliseconds - static_cast<int>(waited_ / 1000000);
+      if (left <= 0) return {Failure::kReaderStalled, {}};
       struct pollfd ready = {fd_.get(), POLLOUT, 0};
-      int got = ::poll(&ready, 1, kStallMilliseconds);
+      const std::int64_t start = monotonic_nanoseconds();
+      int got = ::poll(&ready, 1, left);
+      waited_ += monotonic_nanoseconds() - start;
       if (got == 0) return {Failure::kReaderStalled, {}};
       if (got < 0 && errno != EINTR) return failed(errno);
     }
@@ -271,7 +276,14 @@ class PosixDirectFile final : public WritableFile {
   FileFailure close() override { return fd_.close() ? FileFailure{} : failed(errno); }
 
  private:
+  static std::int64_t monotonic_nanoseconds() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  }
+
   ScopedFd fd_;
+  std::int64_t waited_ = 0;  // nanoseconds this screen has waited for the reader
 };
 
 // A temporary file in its folder, locked while it is open.
