@@ -28,7 +28,13 @@ using testing::ProcessResult;
 struct AccountTexts {
   std::string passwd, group, gshadow;
   mode_t gshadow_mode = 0640;  // as the system keeps it: closed to other accounts
+  // The one of "passwd", "group", "gshadow" that cannot be read: a file of
+  // the kernel's that root may open and no read of succeeds (EINVAL), and
+  // that other accounts may not open.
+  std::string unreadable;
 };
+
+constexpr const char* kUnreadable = "/proc/self/clear_refs";
 
 // brivalto-test's account and group numbers, from the machine's own
 // /etc/passwd; false where there is no such account.
@@ -80,10 +86,13 @@ ProcessResult run_with(const testing::TempDir& dir, const AccountTexts& files,
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       return 200;
-    const std::pair<std::string, const char*> binds[] = {
-        {passwd, "/etc/passwd"}, {group, "/etc/group"}, {gshadow, "/etc/gshadow"}};
-    for (const auto& [from, to] : binds)
-      if (::mount(from.c_str(), to, nullptr, MS_BIND, nullptr) != 0) return 201;
+    const std::pair<std::string, std::string> binds[] = {
+        {passwd, "passwd"}, {group, "group"}, {gshadow, "gshadow"}};
+    for (const auto& [from, name] : binds) {
+      const std::string source = name == files.unreadable ? kUnreadable : from;
+      if (::mount(source.c_str(), ("/etc/" + name).c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return 201;
+    }
     ProcessResult r = testing::run_tool(arguments, options);
     testing::write_file(out, r.out);
     testing::write_file(err, r.err);
@@ -110,6 +119,7 @@ std::string first_mebibyte_and_more() {
 // refused where any record gives it to another account too.
 TEST(AccountRecords, AGroupAnyRecordGivesAnotherAccountIsNotPrivate) {
   if (const std::string why = why_no_namespace(); !why.empty()) GTEST_SKIP() << why;
+  if (!testing::exists(kUnreadable)) GTEST_SKIP() << "no " << kUnreadable << " here";
   uid_t test_user = 0;
   gid_t test_group = 0;
   if (!test_account(test_user, test_group))
@@ -177,6 +187,18 @@ TEST(AccountRecords, AGroupAnyRecordGivesAnotherAccountIsNotPrivate) {
     files = plain;
     files.passwd += first_mebibyte_and_more();
     cases.push_back({"no account of the group in a long /etc/passwd", files, 0});
+    // What cannot be read whole gives no private group; an /etc/gshadow
+    // that the run cannot open is gone by the others.
+    for (const char* name : {"passwd", "group"}) {
+      files = plain;
+      files.unreadable = name;
+      cases.push_back({name == std::string("group") ? "an /etc/group that cannot be read"
+                                                    : "an /etc/passwd that cannot be read",
+                       files, 1});
+    }
+    files = plain;
+    files.unreadable = "gshadow";
+    cases.push_back({"an /etc/gshadow that cannot be read", files, run.unprivileged ? 0 : 1});
 
     ProcessOptions options;
     options.unprivileged = run.unprivileged;
@@ -185,8 +207,10 @@ TEST(AccountRecords, AGroupAnyRecordGivesAnotherAccountIsNotPrivate) {
     for (const Case& c : cases) {
       ProcessResult r = run_with(dir, c.files, {"-c", config}, options);
       EXPECT_EQ(r.status, c.status) << run.who << ": " << c.what << "\n" << r.out << r.err;
-      const std::string reason = std::string(text::kReasonUntrustedGroup) + run.name + " (" +
-                                 group + ")" + std::string(text::kReasonUntrustedMay);
+      // The group by its name, or by its number where /etc/group tells none.
+      const std::string who = c.files.unreadable == "group" ? group : run.name + " (" + group + ")";
+      const std::string reason =
+          std::string(text::kReasonUntrustedGroup) + who + std::string(text::kReasonUntrustedMay);
       EXPECT_EQ(r.err.find(reason) != std::string::npos, c.status == 1)
           << run.who << ": " << c.what << "\n"
           << r.err;

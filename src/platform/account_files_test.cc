@@ -59,6 +59,7 @@ TEST(AccountFiles, NumbersAreReadAsTheCLibraryReadsThem) {
       {"18446744073709551615", 4294967295u, true},
       {"18446744073709551616", 4294967295u, true},
       {"18446744073709551616", 0, false},
+      {"18446744073709551610", 4294967290u, true},  // 2^64 - 6, the last digit just fits
   };
   for (const Case& c : cases)
     EXPECT_EQ(holds_number(c.field, c.number), c.holds) << "'" << c.field << "' " << c.number;
@@ -100,6 +101,21 @@ TEST(AccountFiles, APrivateGroupIsNamedAfterItsAccountAndHasNoOtherMember) {
        1004},
       {"a group not in the file", read("bbs:x:1000:\n"), false, read(accounts), {}, 1000, 1002},
       {"an account not in the file", read("bbs:x:1000:\n"), false, read(accounts), {}, 4242},
+      {"an account not in the file, a group without a name",
+       read(":x:1006:\n"),
+       false,
+       read(accounts),
+       {},
+       4242,
+       1006},
+      {"a number of no group and no account's",
+       read("bbs:x:1000:\n"),
+       false,
+       read(accounts),
+       {},
+       1000,
+       1006},
+      {"a group line without its member field", read("door:x:1002:door\nbbs:x:1000\n"), true},
       {"among other groups", read("root:x:0:\nbbs:x:1000:\ndoor:x:1002:bbs\n"), true},
       // Every line with the number counts.
       {"a second line, another name", read("bbs:x:1000:\nfido:x:1000:\n"), false},
