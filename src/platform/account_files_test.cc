@@ -42,6 +42,7 @@ TEST(AccountFiles, NumbersAreReadAsTheCLibraryReadsThem) {
       {"01000", 1000, true},
       {" 1000", 1000, true},
       {"\t1000", 1000, true},
+      {"\v\f\r1000", 1000, true},
       {"+1000", 1000, true},
       {"1000 ", 1000, true},
       {"1000x", 1000, true},
