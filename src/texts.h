@@ -137,7 +137,7 @@ inline constexpr std::string_view kReasonConfigurationFile =
     "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben";
 inline constexpr std::string_view kReasonReaderStalled =
     "Das Programm an der Named Pipe (FIFO) nimmt den Bildschirm nicht ab "
-    "(5 Sekunden ohne Fortschritt)";
+    "(5 Sekunden gewartet)";
 inline constexpr std::string_view kReasonChanged =
     "Die Datei wurde w\x84" "hrend des Laufs ver\x84" "ndert (gek\x81" "rzt oder ersetzt)";
 inline constexpr std::string_view kReasonTooManyOpenFiles = "Zu viele offene Dateien (ulimit -n)";

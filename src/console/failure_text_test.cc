@@ -55,7 +55,7 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
        "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben"},
       {Failure::kReaderStalled,
        "Das Programm an der Named Pipe (FIFO) nimmt den Bildschirm nicht ab "
-       "(5 Sekunden ohne Fortschritt)"},
+       "(5 Sekunden gewartet)"},
       {Failure::kChanged,
        "Die Datei wurde w\x84"
        "hrend des Laufs ver\x84"
