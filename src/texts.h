@@ -137,7 +137,7 @@ inline constexpr std::string_view kReasonConfigurationFile =
     "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben";
 inline constexpr std::string_view kReasonReaderStalled =
     "Das Programm an der Named Pipe (FIFO) nimmt den Bildschirm nicht ab "
-    "(5 Sekunden ohne Fortschritt)";
+    "(5 Sekunden gewartet)";
 inline constexpr std::string_view kReasonChanged =
     "Die Datei wurde w\x84" "hrend des Laufs ver\x84" "ndert (gek\x81" "rzt oder ersetzt)";
 inline constexpr std::string_view kReasonTooManyOpenFiles = "Zu viele offene Dateien (ulimit -n)";
@@ -165,7 +165,9 @@ inline constexpr std::string_view kReasonSecondNameWriters =
 inline constexpr std::string_view kReasonSecondNameMayChange = ", \x84" "ndern darf es auch ";
 // A link with a further name in a folder others may change.
 inline constexpr std::string_view kReasonLinkRefusedSecondName =
-    " (Link mit weiterem Namen in einem Verzeichnis, das \x84" "ndern darf: ";
+    " (Link mit weiterem Namen in einem Verzeichnis, das auch ";
+// Then who, and whether one ("darf") or several ("dürfen") may.
+inline constexpr std::string_view kReasonLinkRefusedMayChange = " \x84" "ndern";
 // Then what another account may change, and who.
 inline constexpr std::string_view kReasonUntrusted =
     "Die Konfiguration kann ein anderes Konto als root und dieses \x84" "ndern, so wird sie nicht "

@@ -73,15 +73,17 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
   const std::string part = fs.syntax().shell_word(failure.part);
   std::vector<Writer> writers = failure.writers;
   if (writers.empty())
-    // Classified alone, as a sticky folder's entry is.
+    // A failure classified without its list of writers.
     writers.push_back(
         {failure.why == Failure::kUntrustedOthers ? Writer::Kind::kOthers : Writer::Kind::kGroup, 0,
          failure.who});
   std::string line(text::kHintPlain);
   const std::string_view place = root ? text::kHintMoveRootPlace : text::kHintMoveOwnPlace;
-  if (failure.why == Failure::kUntrustedOwner && failure.part_is_stream) {
-    // What a stream or a kernel link shows is another account's to give:
-    // it is written anew, never copied from there.
+  if (failure.part_is_stream &&
+      (failure.why == Failure::kUntrustedOwner || !failure.part_is_folder)) {
+    // What a stream or a kernel link shows is another account's to give, or
+    // is named by a descriptor of this run alone: it is written anew, never
+    // copied or mended there.
     line += text::kHintWriteFile;
     line += place;
     line += text::kHintMoveThen;

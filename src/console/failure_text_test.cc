@@ -56,7 +56,7 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
        "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben"},
       {Failure::kReaderStalled,
        "Das Programm an der Named Pipe (FIFO) nimmt den Bildschirm nicht ab "
-       "(5 Sekunden ohne Fortschritt)"},
+       "(5 Sekunden gewartet)"},
       {Failure::kChanged,
        "Die Datei wurde w\x84"
        "hrend des Laufs ver\x84"
@@ -179,6 +179,16 @@ TEST(FailureText, AConfigurationOthersMayChangeNamesEveryoneAtOnce) {
        "rfen es \x84"
        "ndern"},
   };
+  // A failure classified without its list reads as its class.
+  platform::FileFailure alone{Failure::kUntrustedGroup, "/c"};
+  alone.who = "fidonet (50)";
+  EXPECT_EQ(failure_text(alone), start +
+                                     "die Gruppe fidonet (50) darf die Datei /c \x84"
+                                     "ndern");
+  alone.why = Failure::kUntrustedOthers;
+  EXPECT_EQ(failure_text(alone), start +
+                                     "jedes Konto darf die Datei /c \x84"
+                                     "ndern");
   for (const Case& c : cases) {
     platform::FileFailure failure{c.why, "/c"};
     failure.part_is_folder = c.folder;
@@ -213,8 +223,14 @@ TEST(FailureText, ASecondNameInAFolderOthersMayChangeNamesThem) {
   EXPECT_EQ(failure_text(link),
             "Einem symbolischen Link wird nicht gefolgt, er geh\x94"
             "rt weder root noch diesem Konto noch dem Besitzer seines Ziels: /tmp/s/out.ans -> "
-            "/etc/x (Link mit weiterem Namen in einem Verzeichnis, das \x84"
-            "ndern darf: jedes Konto, Ziel: root (0))");
+            "/etc/x (Link mit weiterem Namen in einem Verzeichnis, das auch jedes Konto \x84"
+            "ndern darf, Ziel: root (0))");
+  link.writers.push_back({platform::Writer::Kind::kAclUser, 1002, "mbox (1002)"});
+  EXPECT_NE(failure_text(link).find("das auch jedes Konto und das Konto mbox (1002) durch den "
+                                    "ACL-Eintrag user:mbox \x84"
+                                    "ndern d\x81"
+                                    "rfen, Ziel: "),
+            std::string::npos);
 }
 
 TEST(FailureText, ReasonIsOneLineOnStandardErrorOnly) {

@@ -301,11 +301,11 @@ class Walk {
   // where the entry is not theirs, or anyone else who may change the
   // folder (`namers`). Only a file's owner may name it where protected
   // hard links are on; elsewhere anyone may who may write the folder.
+  // `place` is known().
   bool named_by_other(const FileStatus& entry, Place& place,
                       std::vector<platform::Writer>& namers) {
     namers.clear();
     if (entry.kind == FileKind::kDirectory || entry.links <= 1) return false;
-    if (known(place).failed()) return true;
     namers = other_writers(fs_, *place.folder, "", place.status);
     return entry.owner != place.status.owner || !namers.empty();
   }

@@ -15,6 +15,7 @@ namespace {
 
 using platform::AclEntry;
 using platform::Failure;
+using platform::FileKind;
 using testing::FakeFileSystem;
 
 constexpr std::uint32_t kRun = 1000;    // the run's account
@@ -98,6 +99,20 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
        Failure::kUntrustedOthers, "/pub", ""},
       {"a link followed into another account's folder", [](FakeFileSystem&) {},
        "/cfg/theirs/brivalto.cfg", Failure::kUntrustedOwner, "/home/a", "2000"},
+      // A sticky bit on a file is no sticky folder's: its writers count.
+      {"a sticky file its group and everyone may write",
+       [](FakeFileSystem& fs) {
+         fs.set_mode("/cfg/brivalto.cfg", 01666);
+         fs.set_group("/cfg/brivalto.cfg", 50);
+       },
+       "/cfg/brivalto.cfg", Failure::kUntrustedGroup, "/cfg/brivalto.cfg", "group 50"},
+      {"a sticky file everyone may write, of its private group",
+       [](FakeFileSystem& fs) {
+         fs.set_mode("/cfg/brivalto.cfg", 01666);
+         fs.set_group("/cfg/brivalto.cfg", 50);
+         fs.set_private_group(50);
+       },
+       "/cfg/brivalto.cfg", Failure::kUntrustedOthers, "/cfg/brivalto.cfg", ""},
       // The mode's group bits are the ACL's mask: who writes is the ACL's.
       {"a file an account of its ACL may write",
        [](FakeFileSystem& fs) {
@@ -174,6 +189,36 @@ TEST(Trust, OnlyWhatRootAndTheRunsAccountCanChangeIsObeyed) {
     RunFiles plain_run(fs);
     EXPECT_TRUE(ReadableFile(plain_run).open(c.path, ReadableFile::Accept::kAnyButDirectory))
         << c.what;
+  }
+}
+
+// What a FIFO or a kernel link shows is marked so, that no hint copies it.
+TEST(Trust, AStreamOfAnotherAccountsIsMarkedAsOne) {
+  struct Case {
+    const char* what;
+    FileKind kind;
+    bool stream;
+  };
+  for (const Case& c :
+       {Case{"a file", FileKind::kRegular, false}, Case{"a FIFO", FileKind::kFifo, true},
+        Case{"a device", FileKind::kDevice, true}}) {
+    FakeFileSystem fs;
+    fs.set_process_owner(kRun);
+    fs.set_owner("/", 0);
+    fs.set_mode("/", 0755);
+    fs.add_directory("/theirs");
+    fs.set_owner("/theirs", kOther);
+    if (c.kind == FileKind::kRegular)
+      fs.add_file("/theirs/cfg", "bbs x\r\n", 0644);
+    else
+      fs.add_special("/theirs/cfg", c.kind);
+    RunFiles file_run(fs);
+    ReadableFile file(file_run);
+    EXPECT_FALSE(file.open("/theirs/cfg", ReadableFile::Accept::kAnyButDirectory,
+                           ReadableFile::Trust::kRootOrOwnAccount))
+        << c.what;
+    EXPECT_EQ(file.failure().why, Failure::kUntrustedOwner) << c.what;
+    EXPECT_EQ(file.failure().part_is_stream, c.stream) << c.what;
   }
 }
 

@@ -25,7 +25,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/account_files_posix.h"
+#include "platform/account_files.h"
 #include "platform/file_system.h"
 #include "platform/posix_acl.h"
 #include "platform/scoped_fd_posix.h"
@@ -43,7 +43,8 @@ constexpr int kFolderOpen = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kFolderOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #endif
 
-// A pipe's reader that takes nothing for this long has stopped reading.
+// How long a screen may wait for a pipe's reader, in all: a reader that
+// takes a little now and then holds the run no longer than one that stops.
 constexpr int kStallMilliseconds = 5000;
 
 Failure failure_of(int error) {
@@ -239,8 +240,8 @@ class PosixReadStream final : public ReadStream {
 };
 
 // A device or pipe, written as it is. The descriptor does not block: a
-// reader that stops taking bytes ends the write after a while instead of
-// holding the run for ever.
+// reader that stops taking bytes, or takes them too slowly, ends the write
+// after a while instead of holding the run for ever.
 class PosixDirectFile final : public WritableFile {
  public:
   explicit PosixDirectFile(ScopedFd fd) : fd_(std::move(fd)) {}
@@ -260,8 +261,12 @@ class PosixDirectFile final : public WritableFile {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
+      const int left = kStallMilliseconds - static_cast<int>(waited_ / 1000000);
+      if (left <= 0) return {Failure::kReaderStalled, {}};
       struct pollfd ready = {fd_.get(), POLLOUT, 0};
-      int got = ::poll(&ready, 1, kStallMilliseconds);
+      const std::int64_t start = monotonic_nanoseconds();
+      int got = ::poll(&ready, 1, left);
+      waited_ += monotonic_nanoseconds() - start;
       if (got == 0) return {Failure::kReaderStalled, {}};
       if (got < 0 && errno != EINTR) return failed(errno);
     }
@@ -271,7 +276,14 @@ class PosixDirectFile final : public WritableFile {
   FileFailure close() override { return fd_.close() ? FileFailure{} : failed(errno); }
 
  private:
+  static std::int64_t monotonic_nanoseconds() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  }
+
   ScopedFd fd_;
+  std::int64_t waited_ = 0;  // nanoseconds this screen has waited for the reader
 };
 
 // A temporary file in its folder, locked while it is open.
@@ -395,7 +407,12 @@ class PosixFolder final : public Folder {
     // is opened to be read, never followed; a device or pipe is not opened.
     ScopedFd fd;
     if (kind == FileKind::kRegular || kind == FileKind::kDirectory || name.empty()) {
-      fd.reset(::openat(fd_.get(), n.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+      constexpr int kLook = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+      fd.reset(::openat(fd_.get(), n.c_str(), kLook | O_NOFOLLOW));
+      // A kernel link (/dev/fd/3) stands for the file it reaches, as
+      // open_read takes it: that file's ACL is the one that counts.
+      if (!fd && errno == ELOOP && on_proc(fd_.get()))
+        fd.reset(::openat(fd_.get(), n.c_str(), kLook | O_NONBLOCK));
       if (!fd && errno != EACCES && errno != EPERM) return failed(errno);
     }
     std::string through;
@@ -642,25 +659,32 @@ class PosixFolder final : public Folder {
   bool identity_read_ = false;
 };
 
-// The lines of one of the account files (/etc/passwd, /etc/group), read
-// directly: a fully static executable cannot ask the name service.
-AccountLines account_file(const char* path) {
+// One of the account files (/etc/passwd, /etc/group, /etc/gshadow), read
+// directly and whole: a fully static executable cannot ask the name
+// service, and a record past any bound would go unseen.
+AccountFile account_file(const char* path) {
+  AccountFile file;
   ScopedFd fd(::open(path, O_RDONLY | O_CLOEXEC));
-  if (!fd) return {};
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got;
-       (got = ::read(fd.get(), buffer, sizeof buffer)) > 0 && text.size() < (1u << 20);)
-    text.append(buffer, static_cast<std::size_t>(got));
-  // Held no longer than the reading.
-  fd.reset();
-  return account_lines(text);
+  if (!fd) return file;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      file.state = AccountFile::State::kBroken;
+      return file;
+    }
+    if (got == 0) break;
+    file.text.append(buffer, static_cast<std::size_t>(got));
+  }
+  file.state = AccountFile::State::kRead;
+  return file;
 }
 
 // A name from an account file with its number, or the number alone where
 // the file does not tell.
 std::string named(const char* path, std::uint32_t number) {
-  const auto file = account_file(path);
+  const auto file = account_lines(account_file(path).text);
   const auto* line = line_with(file, 2, number);
   const std::string digits = std::to_string(number);
   return line != nullptr ? (*line)[0] + " (" + digits + ")" : digits;
@@ -699,8 +723,9 @@ class PosixFileSystem final : public FileSystem {
   bool has_numbered_owners() const override { return true; }
   std::string group_name(std::uint32_t group) const override { return named("/etc/group", group); }
   bool is_private_group(std::uint32_t group) const override {
+    // An unprivileged run cannot read /etc/gshadow, and goes by the others.
     return is_private_group_in(account_file("/etc/passwd"), account_file("/etc/group"),
-                               effective_user(), group);
+                               account_file("/etc/gshadow"), effective_user(), group);
   }
 
   bool random_bytes(unsigned char* bytes, std::size_t count) override {

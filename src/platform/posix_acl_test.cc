@@ -38,6 +38,7 @@ TEST(PosixAcl, DecodesTheSystemsBytes) {
       {"a header cut short", std::string("\x02\x00\x00", 3)},
       {"version 1", std::string("\x01\x00\x00\x00", 4) + good.substr(4)},
       {"a big-endian header", std::string("\x00\x00\x00\x02", 4) + good.substr(4)},
+      {"a version 2 in its low bytes alone", std::string("\x02\x00\x00\x01", 4) + good.substr(4)},
       {"an entry cut short", good.substr(0, good.size() - 1)},
       {"a tag of no kind", testing::encode_acl({{static_cast<Tag>(0x40), 6, 0}})},
   };
