@@ -2,30 +2,23 @@
 
 #include <string_view>
 
-#include "app/exit_status.h"
-#include "app/spelling_hints.h"
-#include "config/read_configuration.h"
+#include "app/finish.h"
 #include "config/settings.h"
 #include "stats/preview_stage.h"
-#include "texts.h"
 
 namespace brivalto::app {
 
 namespace {
 
-// The console a run's configuration reading talks to, for a preview. Its
-// messages for standard output are progress, indented by blanks (three,
-// details six), or failures, which start at the line's start ("!!! ...",
-// "Unbekanntes Keyword: ...", "FD-Pfad Angabe fehlt."). Progress is left
-// out; a failure goes to standard error, before its reason as in a run.
+// The console a run's configuration reading talks to, for a preview: its
+// progress is left out, and its messages for standard output, the
+// failures ("!!! ...", "Unbekanntes Keyword: ..."), go to standard error,
+// before their reasons as in a run.
 class PreviewConsole final : public console::Console {
  public:
   explicit PreviewConsole(console::Console& console) : console_(console) {}
-  void write(std::string_view cp437) override {
-    std::string_view line = cp437;
-    while (line.starts_with(text::kLineEnd)) line.remove_prefix(text::kLineEnd.size());
-    if (!line.empty() && line.front() != ' ') console_.write_error(cp437);
-  }
+  void write(std::string_view cp437) override { console_.write_error(cp437); }
+  void write_progress(std::string_view) override {}
   void write_error(std::string_view cp437) override { console_.write_error(cp437); }
   void clear_screen() override {}
 
@@ -38,15 +31,9 @@ class PreviewConsole final : public console::Console {
 int run_preview(const CommandLine& command_line, const Date& today, console::Console& console,
                 files::RunFiles& files) {
   PreviewConsole quiet(console);
-  config::Settings settings;
-  if (!read_configuration(command_line.config_file, settings, quiet, files)) {
-    if (!command_line.config_file_given) hint_default_configuration(console, files);
-    quiet.write(text::kConfigFailed);
-    return kExitConfiguration;
-  }
-  if (stats::run_preview_stage(settings, today, console, files)) return kExitSuccess;
-  hint_history_spelling(console, settings, files);
-  return kExitFile;
+  return finish(command_line, quiet, console, files, [&](const config::Settings& settings) {
+    return stats::run_preview_stage(settings, today, console, files);
+  });
 }
 
 }  // namespace brivalto::app

@@ -2,9 +2,9 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/finish.h"
 #include "app/preview.h"
 #include "app/spelling_hints.h"
-#include "config/read_configuration.h"
 #include "config/settings.h"
 #include "console/failure_text.h"
 #include "files/run_files.h"
@@ -33,7 +33,6 @@ void show_version(console::Console& console) {
 
 int run(const std::vector<std::string>& arguments, const Date& today, console::Console& console,
         platform::FileSystem& fs) {
-  config::Settings settings;
   // Each folder on the run's paths is opened once, and every later step
   // under it, a preview's and the hints included, looks through that very
   // folder.
@@ -81,15 +80,10 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
   }
 
   console.write(text::kStarting);
-  if (!read_configuration(command_line.config_file, settings, console, run_files)) {
-    if (!command_line.config_file_given) hint_default_configuration(console, run_files);
-    console.write(text::kConfigFailed);
-    return kExitConfiguration;
-  }
-  if (stats::run_statistics_stage(settings, today, console, run_files, command_line.config_file))
-    return kExitSuccess;
-  hint_history_spelling(console, settings, run_files);
-  return kExitFile;
+  return finish(command_line, console, console, run_files, [&](const config::Settings& settings) {
+    return stats::run_statistics_stage(settings, today, console, run_files,
+                                       command_line.config_file);
+  });
 }
 
 }  // namespace brivalto::app

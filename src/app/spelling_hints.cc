@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "console/failure_text.h"
 #include "files/locate.h"
 #include "stats/direction.h"
 #include "texts.h"
@@ -27,17 +28,6 @@ bool missing(files::RunFiles& files, const std::string& path) {
   return files::kind_at(files, path) == platform::FileKind::kMissing;
 }
 
-void hint(console::Console& console, std::string_view words, std::string_view rest = {},
-          std::string_view more = {}, std::string_view end = {}) {
-  std::string line(text::kHintPlain);
-  line += words;
-  line += rest;
-  line += more;
-  line += end;
-  line += text::kLineEnd;
-  console.write_error(line);
-}
-
 }  // namespace
 
 void hint_default_configuration(console::Console& console, files::RunFiles& files) {
@@ -47,7 +37,7 @@ void hint_default_configuration(console::Console& console, files::RunFiles& file
   // The default file is looked for in the current folder.
   const std::string folder = fs.current_folder_name();
   if (folder.empty()) return;
-  hint(console, text::kHintDefaultSearched, folder);
+  console::write_hint(console, {text::kHintDefaultSearched, folder});
   std::unique_ptr<platform::Folder> current;
   if (fs.open_root("", current).failed()) return;
   std::vector<std::string> others;
@@ -55,15 +45,17 @@ void hint_default_configuration(console::Console& console, files::RunFiles& file
     if (upper(other) == kDefaultConfigFile) others.push_back(other);
   std::sort(others.begin(), others.end());
   for (const std::string& name : others)
-    hint(console, text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand,
-         fs.syntax().shell_word(name));
+    console::write_hint(console,
+                        {text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand,
+                         fs.syntax().shell_word(name)});
 }
 
 void hint_parameter_is_file(console::Console& console, const std::string& argument,
                             files::RunFiles& files) {
   if (argument.empty() || files::kind_at(files, argument) != platform::FileKind::kRegular) return;
-  hint(console, text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand,
-       files.syntax().shell_word(argument));
+  console::write_hint(console,
+                      {text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand,
+                       files.syntax().shell_word(argument)});
 }
 
 void hint_history_spelling(console::Console& console, const config::Settings& settings,
@@ -73,8 +65,9 @@ void hint_history_spelling(console::Console& console, const config::Settings& se
     const std::string capitals =
         settings.mailer_directory + upper(stats::history_file_name(direction));
     if (missing(files, exact) && !missing(files, capitals))
-      hint(console, text::kHintHistoryCapitals, capitals, text::kHintHistoryCapitalsEnd,
-           stats::history_file_name(direction));
+      console::write_hint(console,
+                          {text::kHintHistoryCapitals, capitals, text::kHintHistoryCapitalsEnd,
+                           stats::history_file_name(direction)});
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "config/parse_number.h"
 #include "config/settings.h"
+#include "console/failure_text.h"
 #include "texts.h"
 
 namespace brivalto::config {
@@ -12,14 +13,7 @@ namespace {
 
 void hint(console::Console& console, std::size_t line, std::string_view words,
           std::string_view rest = {}, std::string_view end = {}) {
-  std::string out(text::kHint);
-  out += std::to_string(line);
-  out += text::kHintAfterLine;
-  out += words;
-  out += rest;
-  out += end;
-  out += text::kLineEnd;
-  console.write_error(out);
+  console::write_line_hint(console, line, {words, rest, end});
 }
 
 bool ends_blank(std::string_view value) {

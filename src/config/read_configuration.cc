@@ -68,13 +68,13 @@ void take(const Keyword& keyword, std::string_view value, std::size_t line_numbe
     case ValueKind::kText: {
       std::string& stored = settings.*keyword.text;
       stored = cut(value, keyword.limit);
-      write_joined(console, {keyword.echo, stored, text::kLineEnd});
+      write_progress_joined(console, {keyword.echo, stored, text::kLineEnd});
       break;
     }
     case ValueKind::kNumber: {
       std::int16_t& stored = settings.*keyword.number;
       stored = parse_number(value);
-      write_joined(console, {keyword.echo, std::to_string(stored), keyword.echo_unit});
+      write_progress_joined(console, {keyword.echo, std::to_string(stored), keyword.echo_unit});
       break;
     }
     case ValueKind::kIgnoreEntry:
@@ -110,7 +110,7 @@ bool parse_configuration(files::ReadableFile& file, const std::string& file_name
                          const platform::PathSyntax& syntax) {
   const std::int64_t size = file.size();
   DosTextReader reader(file, size);
-  console.write(text::kReadingConfig);
+  console.write_progress(text::kReadingConfig);
   // Growing the ignore list by doubling would copy it and touch about twice
   // its memory. Each entry takes at least the six bytes of its keyword, so
   // the file's size bounds the count and the bytes; reserved room never used
@@ -168,8 +168,8 @@ bool parse_configuration(files::ReadableFile& file, const std::string& file_name
     return false;
   }
 
-  write_joined(console, {text::kIgnoreCount, std::to_string(settings.ignore_list.size()),
-                         text::kIgnoreCountUnit});
+  write_progress_joined(console, {text::kIgnoreCount, std::to_string(settings.ignore_list.size()),
+                                  text::kIgnoreCountUnit});
 
   // Standard output names the first one missing, as it always has; the
   // reason names them all, so that one round of editing is enough.

@@ -77,7 +77,7 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
     writers.push_back(
         {failure.why == Failure::kUntrustedOthers ? Writer::Kind::kOthers : Writer::Kind::kGroup, 0,
          failure.who});
-  std::string line(text::kHintPlain);
+  std::string line;
   const std::string_view place = root ? text::kHintMoveRootPlace : text::kHintMoveOwnPlace;
   if (failure.part_is_stream &&
       (failure.why == Failure::kUntrustedOwner || !failure.part_is_folder)) {
@@ -114,8 +114,7 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
     line += text::kHintMend;
     line += mends(writers, part);
   }
-  line += text::kLineEnd;
-  console.write_error(line);
+  console::write_hint(console, {line});
 }
 
 }  // namespace brivalto::config

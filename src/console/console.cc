@@ -10,7 +10,13 @@
 
 namespace brivalto::console {
 
-void write_joined(Console& console, std::initializer_list<std::string_view> pieces) {
+namespace {
+
+// One write of the pieces, as a progress line or a message.
+void write_pieces(Console& console, std::initializer_list<std::string_view> pieces, bool progress) {
+  const auto out = [&](std::string_view bytes) {
+    progress ? console.write_progress(bytes) : console.write(bytes);
+  };
   // Most messages are a line: put together without an allocation.
   char line[256];
   std::size_t size = 0;
@@ -18,13 +24,23 @@ void write_joined(Console& console, std::initializer_list<std::string_view> piec
   if (size <= sizeof line) {
     char* at = line;
     for (std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
-    console.write(std::string_view(line, size));
+    out(std::string_view(line, size));
     return;
   }
   std::string joined;
   joined.reserve(size);
   for (std::string_view piece : pieces) joined += piece;
-  console.write(joined);
+  out(joined);
+}
+
+}  // namespace
+
+void write_joined(Console& console, std::initializer_list<std::string_view> pieces) {
+  write_pieces(console, pieces, false);
+}
+
+void write_progress_joined(Console& console, std::initializer_list<std::string_view> pieces) {
+  write_pieces(console, pieces, true);
 }
 
 StandardStreams::StandardStreams() : terminal_(platform::stdout_is_terminal()) {

@@ -16,6 +16,10 @@ class Console {
   // Writes code page 437 text: the system's own messages, which scripts
   // and logs read.
   virtual void write(std::string_view cp437) = 0;
+  // Writes a progress line, what the run is doing (the settings it read,
+  // the files it opens): written as the messages are, and left out where
+  // only the outcome is wanted (a preview).
+  virtual void write_progress(std::string_view cp437) { write(cp437); }
   // Writes code page 437 text that explains: the reason for a failure, a
   // hint about the configuration. Kept apart so the messages stay exact.
   virtual void write_error(std::string_view cp437) = 0;
@@ -26,6 +30,8 @@ class Console {
 // Writes the pieces of a message with one write: a log that is read while
 // the tool runs never shows half a line.
 void write_joined(Console& console, std::initializer_list<std::string_view> pieces);
+// The same for a progress line.
+void write_progress_joined(Console& console, std::initializer_list<std::string_view> pieces);
 
 // Standard output for messages, standard error for explanations. Bytes go
 // out unchanged to a pipe or a file, so scripts and logs get code page 437;

@@ -12,9 +12,17 @@ namespace {
 class WritesConsole : public Console {
  public:
   void write(std::string_view cp437) override { writes.emplace_back(cp437); }
-  void write_error(std::string_view) override {}
+  void write_error(std::string_view cp437) override { errors.emplace_back(cp437); }
   void clear_screen() override {}
   std::vector<std::string> writes;
+  std::vector<std::string> errors;
+};
+
+// Progress kept apart from the messages.
+class ProgressConsole : public WritesConsole {
+ public:
+  void write_progress(std::string_view cp437) override { progress.emplace_back(cp437); }
+  std::vector<std::string> progress;
 };
 
 // A message goes out whole in one write, short or long, its pieces in
@@ -32,6 +40,24 @@ TEST(WriteJoined, OneWriteOfAllPieces) {
   WritesConsole console;
   write_joined(console, {});
   EXPECT_EQ(console.writes, std::vector<std::string>{""});
+}
+
+// Progress is what its caller says it is, whatever its words begin with;
+// a console that does not tell it apart writes it as a message.
+TEST(WriteJoined, ProgressIsWhatTheCallerCallsProgress) {
+  const std::string line = "   Konfiguration einlesen\r\n";
+  const std::string message = "Unbekanntes Keyword: x\r\n";
+  ProgressConsole apart;
+  write_progress_joined(apart, {line.substr(0, 3), line.substr(3)});
+  write_joined(apart, {" ", message});
+  apart.write_progress(message);
+  EXPECT_EQ(apart.progress, (std::vector<std::string>{line, message}));
+  EXPECT_EQ(apart.writes, std::vector<std::string>{" " + message});
+  WritesConsole plain;
+  write_progress_joined(plain, {line});
+  plain.write_progress(message);
+  EXPECT_EQ(plain.writes, (std::vector<std::string>{line, message}));
+  EXPECT_TRUE(plain.errors.empty());
 }
 
 }  // namespace

@@ -188,6 +188,29 @@ void write_reason(Console& console, std::string_view reason) {
   console.write_error(line);
 }
 
+namespace {
+
+void write_hint_line(Console& console, std::string line,
+                     std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) line += piece;
+  line += text::kLineEnd;
+  console.write_error(line);
+}
+
+}  // namespace
+
+void write_hint(Console& console, std::initializer_list<std::string_view> pieces) {
+  write_hint_line(console, std::string(text::kHintPlain), pieces);
+}
+
+void write_line_hint(Console& console, std::size_t line,
+                     std::initializer_list<std::string_view> pieces) {
+  std::string start(text::kHint);
+  start += std::to_string(line);
+  start += text::kHintAfterLine;
+  write_hint_line(console, std::move(start), pieces);
+}
+
 void report_failure(Console& console, const platform::FileFailure& failure) {
   write_reason(console, failure_text(failure));
 }

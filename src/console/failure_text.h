@@ -1,8 +1,11 @@
 // The reason for a failure, as the line on standard error that follows the
-// failure message on standard output.
+// failure message on standard output; and a hint, the line on standard
+// error about what was almost certainly meant otherwise.
 #ifndef BRIVALTO_CONSOLE_FAILURE_TEXT_H_
 #define BRIVALTO_CONSOLE_FAILURE_TEXT_H_
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +30,11 @@ std::string account_word(const std::string& words);
 
 // Writes "   Grund: " and the reason as one line on standard error.
 void write_reason(Console& console, std::string_view reason);
+// Writes "   Hinweis: " and the pieces as one line on standard error.
+void write_hint(Console& console, std::initializer_list<std::string_view> pieces);
+// The same about the configuration's line `line`: "   Hinweis zu Zeile 3: ".
+void write_line_hint(Console& console, std::size_t line,
+                     std::initializer_list<std::string_view> pieces);
 void report_failure(Console& console, const platform::FileFailure& failure);
 
 }  // namespace brivalto::console

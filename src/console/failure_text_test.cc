@@ -11,6 +11,31 @@ namespace {
 
 using platform::Failure;
 
+// Each hint line of standard error, as it was written.
+class HintConsole : public Console {
+ public:
+  void write(std::string_view cp437) override { out.emplace_back(cp437); }
+  void write_error(std::string_view cp437) override { errors.emplace_back(cp437); }
+  void clear_screen() override {}
+  std::vector<std::string> out;
+  std::vector<std::string> errors;
+};
+
+// A hint is one line on standard error, written whole, with or without the
+// configuration's line it is about.
+TEST(FailureText, AHintIsOneLineOnStandardError) {
+  HintConsole console;
+  write_hint(console, {"Es gibt ", "/fd/OUTBOUND.HIS", "", "; gesucht"});
+  write_line_hint(console, 12, {"Der Wert \"", "x", "\" enth\x84lt keine Ziffern"});
+  write_hint(console, {});
+  EXPECT_EQ(console.errors,
+            (std::vector<std::string>{
+                "   Hinweis: Es gibt /fd/OUTBOUND.HIS; gesucht\r\n",
+                "   Hinweis zu Zeile 12: Der Wert \"x\" enth\x84lt keine Ziffern\r\n",
+                "   Hinweis: \r\n"}));
+  EXPECT_TRUE(console.out.empty());
+}
+
 TEST(FailureText, EveryFailureHasItsOwnWords) {
   const std::pair<Failure, std::string> cases[] = {
       {Failure::kNotFound, "Datei nicht gefunden"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "console/failure_text.h"
 #include "stats/screen_layout.h"
 #include "texts.h"
 
@@ -104,8 +105,7 @@ std::string listed_of_considered(const ScreenCounts& counts) {
 void hint_empty_screen(console::Console& console, const std::string& history,
                        const config::Settings& settings, const ScreenCounts& counts) {
   if (counts.listed > 0) return;
-  std::string line(text::kHintPlain);
-  line += listed_of_considered(counts);
+  std::string line = listed_of_considered(counts);
   line += text::kHintEmptyFrom;
   line += history;
   line += text::kHintEmptyListed;
@@ -126,8 +126,7 @@ void hint_empty_screen(console::Console& console, const std::string& history,
       line += counts.ignored == 1 ? text::kHintEmptyIgnoredOne : text::kHintEmptyIgnored;
     }
   }
-  line += text::kLineEnd;
-  console.write_error(line);
+  console::write_hint(console, {line});
 }
 
 }  // namespace brivalto::stats
