@@ -69,6 +69,19 @@ TEST(SpellingHints, NoneWhenTheDefaultConfigurationIsThere) {
   EXPECT_EQ(r.err, "");
 }
 
+// A default that is there but refused is the file the sysop meant: no word
+// about where it was looked for or other spellings of it.
+TEST(SpellingHints, NoneWhenTheDefaultConfigurationIsThereButRefused) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  write_file(dir / "BRIVALTO.CFG", read_file(box.config) + "modem 1\r\n");
+  write_file(dir / "brivalto.cfg", "");
+  testing::ProcessResult r = run_tool({}, {.cwd = dir.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("   Grund: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Hinweis"), std::string::npos) << r.err;
+}
+
 TEST(SpellingHints, HistoryFileInCapitals) {
   struct Case {
     std::string missing;   // the history file the case removes
