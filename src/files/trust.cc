@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "files/windows_access.h"
+
 namespace brivalto::files {
 
 using platform::Failure;
@@ -59,7 +61,7 @@ class Judge {
 
 FileFailure judge_trust(platform::FileSystem& fs, const Location& at,
                         const std::vector<WayStep>& way) {
-  if (!fs.has_numbered_owners()) return {};
+  if (!fs.has_numbered_owners()) return judge_windows_trust(fs, at, way);
   Judge judge(fs);
   for (const WayStep& step : way) {
     if (FileFailure f = judge.judge(step.folder, step.folder_path, true, true); f.failed())

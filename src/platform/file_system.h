@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/path_syntax.h"
+#include "platform/security_descriptor.h"
 
 namespace brivalto::platform {
 
@@ -84,6 +85,12 @@ struct FileFailure {
   std::string who;
   bool part_is_folder = false;
   std::uint32_t permissions = 0;  // of `part`, for kUntrusted*
+  // Judged by a Windows security descriptor (kUntrusted*): the SID `who`
+  // stands for ("" where it could not be read), and the rights it has on
+  // `part` that let it change the configuration.
+  bool by_descriptor = false;
+  std::string sid;
+  std::uint32_t rights = 0;
   std::string system_text;
 
   bool failed() const { return why != Failure::kNone; }
@@ -119,6 +126,8 @@ struct FileStatus {
   // Windows: the file's attributes and its owner's security identifier.
   std::uint32_t attributes = 0;
   std::string owner_sid;
+  // Windows: its access list, read with the owner.
+  AccessList access;
 };
 
 // What a file opened for reading may be.
