@@ -3,6 +3,7 @@
 // by owners and access lists as Windows grants by them.
 #include "files/windows_access.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,14 @@
 #include "gtest/gtest.h"
 
 namespace brivalto::files {
+
+// How a failed expectation shows a verdict.
+void PrintTo(const OtherAccess& access, std::ostream* out) {
+  static const char* const kKinds[] = {"none", "owner", "granted", "unreadable"};
+  *out << kKinds[static_cast<int>(access.kind)] << " '" << access.sid << "' 0x" << std::hex
+       << access.rights << std::dec;
+}
+
 namespace {
 
 using platform::AccessEntry;
