@@ -78,9 +78,7 @@ OtherAccess other_access(std::string_view owner, const AccessList& list, AccessR
   if (list.state == State::kNull)
     return {OtherAccess::Kind::kGranted, std::string(kEveryone), counting};
   for (const AccessEntry& entry : list.entries) {
-    if (!entry.allow || (entry.flags & platform::kInheritOnly) != 0 ||
-        trusted(entry.sid, run_account))
-      continue;
+    if (!entry.allow || trusted(entry.sid, run_account)) continue;
     if (std::uint32_t may = allowed(entry.sid, list.entries, counting); may != 0)
       return {OtherAccess::Kind::kGranted, entry.sid, may};
   }
