@@ -280,6 +280,16 @@ TEST(WindowsAccess, AnOwnerOtherThanTheTrustedAccountsOrAMissingListCounts) {
 // every account's name is "0".
 const std::string kFakeRun = "1001";
 
+// One look of the walk: `path` in the folder `folder_path`.
+WayStep look(std::string folder_path, FileStatus folder, std::string path, FileStatus entry) {
+  WayStep step;
+  step.folder_path = std::move(folder_path);
+  step.folder = std::move(folder);
+  step.path = std::move(path);
+  step.entry = std::move(entry);
+  return step;
+}
+
 // A folder, link or file as the walk saw it.
 FileStatus object(FileKind kind, std::vector<AccessEntry> extra, std::string owner = kFakeRun) {
   FileStatus status;
@@ -373,15 +383,15 @@ TEST(WindowsAccess, TheFirstFolderLinkOrFileOnTheWayAnotherAccountCanChangeIsNam
     FileStatus drive = object(FileKind::kDirectory, c.drive, kInstaller);
     FileStatus bbs = object(FileKind::kDirectory, c.bbs);
     if (c.through_link) {
-      way.push_back({"C:\\", drive, "C:\\Box", object(FileKind::kLink, c.link)});
-      way.push_back({"C:\\", drive, "C:\\BBS", bbs});
+      way.push_back(look("C:\\", drive, "C:\\Box", object(FileKind::kLink, c.link)));
+      way.push_back(look("C:\\", drive, "C:\\BBS", bbs));
     } else {
-      way.push_back({"C:\\", drive, "C:\\BBS", bbs});
+      way.push_back(look("C:\\", drive, "C:\\BBS", bbs));
     }
     Location at;
     at.path = "C:\\BBS\\BRIVALTO.CFG";
     at.status = object(FileKind::kRegular, c.file);
-    way.push_back({"C:\\BBS", bbs, at.path, at.status});
+    way.push_back(look("C:\\BBS", bbs, at.path, at.status));
     const platform::FileFailure f = judge_windows_trust(fs, at, way);
     EXPECT_EQ(f.why, c.why) << c.what;
     EXPECT_EQ(f.who, c.why == Failure::kNone ? "" : "0") << c.what;
@@ -402,7 +412,7 @@ TEST(WindowsAccess, AFolderOfARelativePathIsNamedAsTheCurrentOneAndAnUnreadOneCo
   Location at;
   at.path = "BRIVALTO.CFG";
   at.status = object(FileKind::kRegular, {});
-  platform::FileFailure f = judge_windows_trust(fs, at, {{"", unread, at.path, at.status}});
+  platform::FileFailure f = judge_windows_trust(fs, at, {look("", unread, at.path, at.status)});
   EXPECT_EQ(f.why, Failure::kUntrustedOwner);
   EXPECT_EQ(f.part, "/");  // the fake's current folder
   EXPECT_TRUE(f.part_is_folder);
@@ -411,10 +421,10 @@ TEST(WindowsAccess, AFolderOfARelativePathIsNamedAsTheCurrentOneAndAnUnreadOneCo
   EXPECT_EQ(f.who, "");
   // The same folder, readable and the run's, passes, and so does a file of
   // another account's then not: it is judged last.
-  f = judge_windows_trust(fs, at, {{"", object(FileKind::kDirectory, {}), at.path, at.status}});
+  f = judge_windows_trust(fs, at, {look("", object(FileKind::kDirectory, {}), at.path, at.status)});
   EXPECT_FALSE(f.failed());
   at.status.owner_sid = kOther;
-  f = judge_windows_trust(fs, at, {{"", object(FileKind::kDirectory, {}), at.path, at.status}});
+  f = judge_windows_trust(fs, at, {look("", object(FileKind::kDirectory, {}), at.path, at.status)});
   EXPECT_EQ(f.why, Failure::kUntrustedOwner);
   EXPECT_EQ(f.part, "BRIVALTO.CFG");
   EXPECT_FALSE(f.part_is_folder);
