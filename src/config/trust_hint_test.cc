@@ -173,6 +173,37 @@ TEST(TrustHint, OnWindowsNamesTheIcaclsCommandThatMendsWhatIsAtFault) {
     EXPECT_EQ(console.errors, "   Hinweis: " + c.hint + "\r\n") << c.what;
     EXPECT_EQ(console.text, "") << c.what;
   }
+  // A run as SYSTEM is granted once; one whose account is unknown is
+  // granted nothing of its own, and another's file goes to the
+  // Administrators.
+  const FileFailure others = cases[0].failure;
+  const FileFailure owner = cases[3].failure;
+  const std::pair<std::string, std::string> runs[] = {
+      {"S-1-5-18",
+       "Abhilfe als Besitzer oder Administrator: icacls C:\\BBS\\BRIVALTO.CFG /inheritance:r "
+       "/grant:r *S-1-5-18:F *S-1-5-32-544:F *S-1-5-11:RX"},
+      {"",
+       "Abhilfe als Besitzer oder Administrator: icacls C:\\BBS\\BRIVALTO.CFG /inheritance:r "
+       "/grant:r *S-1-5-18:F *S-1-5-32-544:F *S-1-5-11:RX"},
+      {"S-1-5-21-7-1001",
+       "Abhilfe als Besitzer oder Administrator: icacls C:\\BBS\\BRIVALTO.CFG /inheritance:r "
+       "/grant:r *S-1-5-21-7-1001:F *S-1-5-18:F *S-1-5-32-544:F *S-1-5-11:RX"},
+  };
+  for (const auto& [run, hint] : runs) {
+    testing::FakeFileSystem fs;
+    fs.set_syntax(platform::windows_path_syntax());
+    fs.set_run_account_id(run);
+    CapturedConsole console;
+    hint_untrusted(console, others, "b.cfg", fs);
+    EXPECT_EQ(console.errors, "   Hinweis: " + hint + "\r\n") << run;
+    CapturedConsole for_owner;
+    hint_untrusted(for_owner, owner, "b.cfg", fs);
+    EXPECT_EQ(for_owner.errors,
+              "   Hinweis: Abhilfe als Administrator: icacls "
+              "C:\\BBS\\BRIVALTO.CFG /setowner *" +
+                  (run.empty() ? std::string("S-1-5-32-544") : run) + "\r\n")
+        << run;
+  }
 }
 
 }  // namespace
