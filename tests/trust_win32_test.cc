@@ -282,9 +282,9 @@ TEST_F(TrustWin32, TheFolderTheReadmesIcaclsLineMakesIsAccepted) {
   for (const Grant& grant : grants) {
     const auto rights = static_cast<std::uint32_t>(
         grant.rights == "FA" ? 0x1F01FFul : std::stoul(grant.rights, nullptr, 16));
-    folder.entries.push_back({grant.sid, true, rights, platform::kObjectInherit});
+    folder.entries.push_back({grant.sid, true, rights, OBJECT_INHERIT_ACE});
     if (grant.flags.find("OI") != std::string::npos)
-      file.entries.push_back({grant.sid, true, rights, platform::kInherited});
+      file.entries.push_back({grant.sid, true, rights, INHERITED_ACE});
   }
   EXPECT_EQ(files::other_access(own_, folder, files::AccessRole::kFolder, own_),
             files::OtherAccess{})

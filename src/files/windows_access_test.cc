@@ -26,13 +26,15 @@ using platform::AccessList;
 using platform::Failure;
 using platform::FileKind;
 using platform::FileStatus;
-using platform::kContainerInherit;
-using platform::kInherited;
 using platform::kInheritOnly;
-using platform::kObjectInherit;
 using Kind = OtherAccess::Kind;
 using State = AccessList::State;
 namespace rights = platform::rights;
+
+// The other inheritance flags, which grant or take nothing on the object.
+constexpr std::uint8_t kObjectInherit = 0x01;
+constexpr std::uint8_t kContainerInherit = 0x02;
+constexpr std::uint8_t kInherited = 0x10;
 
 const std::string kRun = "S-1-5-21-7-8-9-1001";    // the run's account
 const std::string kOther = "S-1-5-21-7-8-9-1002";  // anyone else

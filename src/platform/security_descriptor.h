@@ -28,11 +28,9 @@ inline constexpr std::uint32_t kAllOfAFile = 0x001F'01FF;
 inline constexpr std::uint32_t kWriteOfAFile = 0x0012'0116;
 }  // namespace rights
 
-// An entry's inheritance flags.
-inline constexpr std::uint8_t kObjectInherit = 0x01;
-inline constexpr std::uint8_t kContainerInherit = 0x02;
-inline constexpr std::uint8_t kInheritOnly = 0x08;  // for what is made inside, not for itself
-inline constexpr std::uint8_t kInherited = 0x10;
+// Of an entry's inheritance flags, the one that counts here: the entry is
+// for what is made inside, not for the folder itself.
+inline constexpr std::uint8_t kInheritOnly = 0x08;
 
 // One entry of an access list: what it allows or denies to whom.
 struct AccessEntry {
