@@ -193,6 +193,23 @@ inline constexpr std::string_view kWriterAclUnreadable =
 inline constexpr std::string_view kWriterAclUnreadableEnd = ")";
 inline constexpr std::string_view kWriterList = ", ";
 inline constexpr std::string_view kWriterLast = " und ";
+// The same on Windows, judged by owners and access lists; what the account
+// may do follows the colon, the rights separated by kListSeparator.
+inline constexpr std::string_view kReasonUntrustedWindows =
+    "Die Konfiguration kann ein anderes Konto als SYSTEM, die Administratoren, TrustedInstaller "
+    "und dieses \x84" "ndern, so wird sie nicht befolgt: ";
+inline constexpr std::string_view kReasonUntrustedRights = ": ";
+inline constexpr std::string_view kReasonUntrustedUnreadable =
+    " (wem es geh\x94" "rt und wer es \x84" "ndern darf, darf dieses Konto nicht lesen)";
+inline constexpr std::string_view kRightWriteData = "Daten schreiben (WD)";
+inline constexpr std::string_view kRightAppendData = "Daten anh\x84" "ngen (AD)";
+inline constexpr std::string_view kRightWriteExtendedAttributes =
+    "erweiterte Attribute schreiben (WEA)";
+inline constexpr std::string_view kRightDeleteChild = "darin L\x94" "schen (DC)";
+inline constexpr std::string_view kRightWriteAttributes = "Attribute schreiben (WA)";
+inline constexpr std::string_view kRightDelete = "L\x94" "schen oder Umbenennen (D)";
+inline constexpr std::string_view kRightWriteDac = "Berechtigungen \x84" "ndern (WDAC)";
+inline constexpr std::string_view kRightWriteOwner = "Besitz \x81" "bernehmen (WO)";
 // Command line.
 inline constexpr std::string_view kReasonDashCNoFile = "Nach -c fehlt der Dateiname";
 inline constexpr std::string_view kReasonDashCManyFiles =
@@ -287,6 +304,21 @@ inline constexpr std::string_view kHintMoveOwnPlace = "~/brivalto.cfg";
 inline constexpr std::string_view kHintMoveThen = ", dann brivalto -c ";
 inline constexpr std::string_view kHintMoveOrRunAs = "; oder brivalto als ";
 inline constexpr std::string_view kHintMoveOrRunAsEnd = " laufen lassen";
+// The same on Windows, mended with icacls (the rights given are those of the
+// README's C:\BBS).
+inline constexpr std::string_view kHintMendAsAdministrator = "Abhilfe als Administrator: ";
+inline constexpr std::string_view kHintMendAsOwnerOrAdministrator =
+    "Abhilfe als Besitzer oder Administrator: ";
+inline constexpr std::string_view kHintIcacls = "icacls ";
+inline constexpr std::string_view kHintIcaclsSetOwner = " /setowner *";
+inline constexpr std::string_view kHintIcaclsInheritance = " /inheritance:r";
+inline constexpr std::string_view kHintIcaclsRemove = " /remove:g *";
+inline constexpr std::string_view kHintIcaclsGrant = " /grant:r";
+inline constexpr std::string_view kHintIcaclsFolder = "(OI)(CI)";
+inline constexpr std::string_view kHintMoveWindows =
+    "Die Konfiguration an einen Ort legen, den nur SYSTEM, die Administratoren und dieses Konto "
+    "\x84" "ndern k\x94" "nnen: copy ";
+inline constexpr std::string_view kHintMoveWindowsPlace = "%USERPROFILE%\\BRIVALTO.CFG";
 // A file named as the first argument, without -c before it.
 inline constexpr std::string_view kHintParameterIsFile = "Es gibt die Datei ";
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/path_syntax.h"
+#include "platform/security_descriptor.h"
 
 namespace brivalto::platform {
 
@@ -109,6 +110,12 @@ struct FileFailure {
   // The file the path led to is a stream, or reached through a kernel
   // link (kUntrusted*): a copy of it is no mend.
   bool part_is_stream = false;
+  // Judged by a Windows security descriptor (kUntrusted*): the SID `who`
+  // stands for ("" where it could not be read), and the rights it has on
+  // `part` that let it change the configuration.
+  bool by_descriptor = false;
+  std::string sid;
+  std::uint32_t rights = 0;
   std::string system_text;
 
   bool failed() const { return why != Failure::kNone; }
@@ -144,6 +151,8 @@ struct FileStatus {
   // Windows: the file's attributes and its owner's security identifier.
   std::uint32_t attributes = 0;
   std::string owner_sid;
+  // Windows: its access list, read with the owner.
+  AccessList access;
 
   // What the POSIX mode says; where an access ACL extends it, the group
   // bits are the ACL's mask (files/other_writers.h reads the rest).
