@@ -54,14 +54,16 @@ std::string without_overstrike(const std::string& rendered) {
   return plain;
 }
 
-// The man page as a reader sees it, one entry per line; empty when mandoc
-// is not installed. Wide, so that no filled line breaks inside a text or
-// an exit status's paragraph.
-std::vector<std::string> rendered_man_page() {
+// A man page under docs/ as a reader sees it, one entry per line; empty
+// when mandoc is not installed. Wide, so that no filled line breaks inside
+// a text or an exit status's paragraph.
+std::vector<std::string> rendered_man_page(const std::string& name = "brivalto.1",
+                                           int width = 250) {
   std::vector<std::string> lines;
   std::string mandoc = BRIVALTO_MANDOC;
   if (mandoc.empty()) return lines;
-  std::string command = mandoc + " -T utf8 -O width=250 " + kSource + "/docs/brivalto.1";
+  std::string command =
+      mandoc + " -T utf8 -O width=" + std::to_string(width) + " " + kSource + "/docs/" + name;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return lines;
   std::string rendered;
@@ -154,14 +156,15 @@ TEST_F(ManPage, ShowsARunOfTheExampleAsWritten) {
   EXPECT_TRUE(shown_as_display(page_, console_lines(r.out))) << joined(console_lines(r.out));
 }
 
-// The preview's lines on standard error: the example's screens are shown
-// as they are written, and a line for each.
+// The preview's lines on standard error, in its own man page: the example's
+// screens are shown as they are written, and a line for each.
 TEST_F(ManPage, ShowsAPreviewOfTheExampleAsWritten) {
+  const std::vector<std::string> page = rendered_man_page("brivalto-vorschau.1");
   testing::TempDir dir;
   std::filesystem::create_directory(dir / "build");
   std::filesystem::copy(kSource + "/examples", dir / "examples");
   testing::ProcessResult r =
-      testing::run_tool({"--vorschau", "-c", "../examples/brivalto.cfg"}, {.cwd = dir / "build"});
+      testing::run_preview({"-c", "../examples/brivalto.cfg"}, {.cwd = dir / "build"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(testing::list_dir(dir / "build"), std::vector<std::string>{}) << "nothing written";
   // The example's screens, but for the day in their headers.
@@ -183,9 +186,8 @@ TEST_F(ManPage, ShowsAPreviewOfTheExampleAsWritten) {
     ++dates;
   ASSERT_EQ(dates, 2u) << "a date in each screen's header";
   EXPECT_TRUE(without_dates(r.out) == undated) << "the example's screens";
-  EXPECT_TRUE(shown_as_display(page_, console_lines(r.err))) << joined(console_lines(r.err));
-  EXPECT_NE(joined(page_).find("brivalto --vorschau -c ../examples/brivalto.cfg"),
-            std::string::npos);
+  EXPECT_TRUE(shown_as_display(page, console_lines(r.err))) << joined(console_lines(r.err));
+  EXPECT_NE(joined(page).find("brivalto-vorschau -c ../examples/brivalto.cfg"), std::string::npos);
 }
 
 TEST_F(ManPage, QuotesEveryMessage) {
@@ -224,22 +226,26 @@ TEST_F(ManPage, QuotesEveryMessage) {
                                               text::kHintEmptyTooOld,
                                               text::kHintEmptyIgnoredOne,
                                               text::kHintEmptyIgnored,
-                                              text::kHintEmptyAnd,
-                                              text::kPreviewSummary,
-                                              text::kPreviewSummaryColon,
-                                              text::kPreviewListed,
-                                              text::kPreviewIgnored,
-                                              text::kPreviewTooOld};
-  const std::string page = joined(page_);
+                                              text::kHintEmptyAnd};
+  // The preview's own, in its man page.
+  const std::vector<std::string_view> preview = {
+      text::kPreviewSummary,   text::kPreviewSummaryColon, text::kPreviewListed,
+      text::kPreviewIgnored,   text::kPreviewTooOld,       text::kPreviewHelpHint,
+      text::kDashCWithoutFile, text::kUnknownParameter,    text::kHintNotUtf8,
+      text::kHintNotUtf8Locale};
   std::vector<std::string_view> all = texts;
   all.insert(all.end(), more.begin(), more.end());
-  for (std::string_view cp437 : all) {
-    for (const std::string& line : console_lines(cp437)) {
-      std::istringstream pieces(line);
-      for (std::string piece; std::getline(pieces, piece, '\t');) {
-        if (piece.find_first_not_of(' ') == std::string::npos) continue;
-        EXPECT_NE(page.find(piece), std::string::npos)
-            << "not in the man page: \"" << piece << "\"";
+  const std::pair<std::string, std::vector<std::string_view>> pages[] = {
+      {joined(page_), all}, {joined(rendered_man_page("brivalto-vorschau.1")), preview}};
+  for (const auto& [page, quoted] : pages) {
+    for (std::string_view cp437 : quoted) {
+      for (const std::string& line : console_lines(cp437)) {
+        std::istringstream pieces(line);
+        for (std::string piece; std::getline(pieces, piece, '\t');) {
+          if (piece.find_first_not_of(' ') == std::string::npos) continue;
+          EXPECT_NE(page.find(piece), std::string::npos)
+              << "not in the man page: \"" << piece << "\"";
+        }
       }
     }
   }

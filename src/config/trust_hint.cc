@@ -16,7 +16,8 @@ std::string account_word(const std::string& words) {
 }  // namespace
 
 void hint_untrusted(console::Console& console, const platform::FileFailure& failure,
-                    const std::string& file_name, platform::FileSystem& fs) {
+                    const std::string& file_name, platform::FileSystem& fs,
+                    std::string_view program) {
   using platform::Failure;
   if (failure.why != Failure::kUntrustedOwner && failure.why != Failure::kUntrustedGroup &&
       failure.why != Failure::kUntrustedOthers)
@@ -35,8 +36,12 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
     line += ' ';
     line += place;
     line += text::kHintMoveThen;
+    line += program;
+    line += text::kHintDashC;
     line += place;
     line += text::kHintMoveOrRunAs;
+    line += program;
+    line += text::kHintMoveAs;
     line += account_word(failure.who);
     line += text::kHintMoveOrRunAsEnd;
   } else if (failure.why == Failure::kUntrustedOwner) {

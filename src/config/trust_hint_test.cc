@@ -8,6 +8,7 @@
 #include "captured_console.h"
 #include "fake_file_system.h"
 #include "gtest/gtest.h"
+#include "texts.h"
 
 namespace brivalto::config {
 namespace {
@@ -65,16 +66,32 @@ TEST(TrustHint, NamesTheCommandThatMendsWhatIsAtFault) {
     testing::FakeFileSystem fs;
     fs.set_process_owner(c.run_as);
     CapturedConsole console;
-    hint_untrusted(console, c.failure, "/home/bbs/brivalto.cfg", fs);
+    hint_untrusted(console, c.failure, "/home/bbs/brivalto.cfg", fs, text::kRunProgram);
     EXPECT_EQ(console.errors, "   Hinweis: " + c.hint + "\r\n") << c.what;
     EXPECT_EQ(console.text, "") << c.what;
   }
   // Any other failure has no such mend.
   testing::FakeFileSystem fs;
   CapturedConsole console;
-  hint_untrusted(console, {Failure::kNotFound, {}}, "b.cfg", fs);
-  hint_untrusted(console, {Failure::kLinkRefused, "/x"}, "b.cfg", fs);
+  hint_untrusted(console, {Failure::kNotFound, {}}, "b.cfg", fs, text::kRunProgram);
+  hint_untrusted(console, {Failure::kLinkRefused, "/x"}, "b.cfg", fs, text::kRunProgram);
   EXPECT_EQ(console.errors, "");
+}
+
+// A preview's mend leads to a preview: a run would replace the screens.
+TEST(TrustHint, APreviewsMoveLeadsToAPreview) {
+  testing::FakeFileSystem fs;
+  fs.set_process_owner(0);
+  CapturedConsole console;
+  hint_untrusted(console,
+                 untrusted(Failure::kUntrustedOwner, "/home/bbs", true, 0755, "bbs (1001)"),
+                 "/home/bbs/brivalto.cfg", fs, text::kPreviewProgram);
+  EXPECT_EQ(console.errors,
+            "   Hinweis: Die Konfiguration an einen Ort legen, den nur root und dieses Konto \x84"
+            "ndern k\x94"
+            "nnen: install -m 644 /home/bbs/brivalto.cfg /etc/brivalto.cfg, dann "
+            "brivalto-vorschau -c /etc/brivalto.cfg; oder brivalto-vorschau als bbs laufen "
+            "lassen\r\n");
 }
 
 }  // namespace
