@@ -290,6 +290,15 @@ inline constexpr std::string_view kHintEmptyIgnoredOne = " steht auf der ignore-
 inline constexpr std::string_view kHintEmptyIgnored = " stehen auf der ignore-Liste";
 inline constexpr std::string_view kHintEmptyAnd = " und ";
 
+// Standard error: a history whose end is no whole record, as
+// "   Hinweis: /fd/outbound.his endet mit einem Rest von 40 Bytes, ...".
+inline constexpr std::string_view kHintPartialRecord = " endet mit einem Rest von ";
+inline constexpr std::string_view kHintPartialByte = " Byte";
+inline constexpr std::string_view kHintPartialBytes = " Bytes";
+inline constexpr std::string_view kHintPartialRecordEnd =
+    ", der kein ganzer Datensatz von 102 Bytes ist und nicht gelesen wird; abgeschnitten von "
+    "einer vollen Platte, einer abgebrochenen Kopie oder dem Mailer, der gerade schrieb?";
+
 // Standard error: a preview's line after each screen, as
 // "   Vorschau outgoing.ans: 12 von 50 Anrufen gelistet, 3 ignoriert,
 // 35 weiter zurueck als 30 Tage".

@@ -226,7 +226,10 @@ TEST_F(ManPage, QuotesEveryMessage) {
                                               text::kHintEmptyTooOld,
                                               text::kHintEmptyIgnoredOne,
                                               text::kHintEmptyIgnored,
-                                              text::kHintEmptyAnd};
+                                              text::kHintEmptyAnd,
+                                              text::kHintPartialRecord,
+                                              text::kHintPartialBytes,
+                                              text::kHintPartialRecordEnd};
   // The preview's own, in its man page.
   const std::vector<std::string_view> preview = {
       text::kPreviewSummary,   text::kPreviewSummaryColon, text::kPreviewListed,

@@ -240,6 +240,40 @@ TEST_F(PreviewTest, HistoryFailure) {
   }
 }
 
+// A history whose end is no whole record, as a full disk or a cut copy
+// leaves it: the screens are those of its whole records, written by a run
+// and shown by a preview alike, and standard error says how much is left.
+TEST_F(PreviewTest, AHistoryWithAPartialLastRecordIsReadAsItsWholeRecords) {
+  testing::ProcessResult whole_run = run_tool({"-c", box_.config}, {.cwd = dir_.path()});
+  ASSERT_EQ(whole_run.status, 0) << whole_run.out;
+  const std::string whole_screens =
+      testing::read_file(box_.outbound_screen) + testing::read_file(box_.inbound_screen);
+  testing::ProcessResult whole_preview = preview();
+  ASSERT_EQ(whole_preview.status, 0) << whole_preview.err;
+
+  testing::write_file(box_.outbound_his,
+                      testing::read_file(box_.outbound_his) + std::string(40, 'x'));
+  const std::string hint = "   Hinweis: " + box_.outbound_his +
+                           " endet mit einem Rest von 40 Bytes, der kein ganzer Datensatz von 102 "
+                           "Bytes ist und nicht gelesen wird; abgeschnitten von einer vollen "
+                           "Platte, einer abgebrochenen Kopie oder dem Mailer, der gerade "
+                           "schrieb?\r\n";
+  testing::ProcessResult r = run_tool({"-c", box_.config}, {.cwd = dir_.path()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, whole_run.out) << "standard output as for the whole records";
+  EXPECT_EQ(r.err, hint + whole_run.err);
+  const std::string screens =
+      testing::read_file(box_.outbound_screen) + testing::read_file(box_.inbound_screen);
+  testing::ProcessResult p = preview();
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, hint + whole_preview.err);
+  EXPECT_TRUE(p.out == screens) << "the preview shows what the run wrote";
+  // The same day: the screens of the whole records.
+  if (whole_preview.out == p.out) {
+    EXPECT_TRUE(screens == whole_screens);
+  }
+}
+
 // Its own command line: -c FILE or -h, each alone, or nothing; everything
 // on standard error but the help, which was asked for.
 TEST_F(PreviewTest, CommandLine) {
