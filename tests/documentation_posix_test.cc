@@ -548,6 +548,20 @@ TEST(ExampleConfiguration, IsReadWithoutFaultOrSurprise) {
     EXPECT_EQ(settings.mailer_directory.back(), separator) << file;
     EXPECT_EQ(settings.outbound_screen.find(separator == '/' ? '\\' : '/'), std::string::npos)
         << file << ": paths of the other system";
+    // Its maximum keeps a screen of a busy mailer on a caller's 25 lines,
+    // with the cursor on the last.
+    testing::TempDir dir;
+    testing::Mailbox box(dir);
+    testing::write_file(box.outbound_his, encode_calls(testing::sample_calls(100)));
+    box.configure("", settings.maximum, 32767);
+    ASSERT_EQ(testing::run_tool({"-c", box.config}, {.cwd = dir.path()}).status, 0) << file;
+    const std::string screen = testing::read_file(box.outbound_screen);
+    long screen_lines = 0;
+    for (std::size_t at = screen.find("\r\n"); at != std::string::npos;
+         at = screen.find("\r\n", at + 2))
+      ++screen_lines;
+    EXPECT_LE(screen_lines, 24) << file << ": maximal " << settings.maximum;
+    EXPECT_GE(settings.maximum, 15) << file << ": a screen lists at least its 15 rows";
     // Plain ASCII reads the same in code page 437 and in UTF-8.
     std::string bytes = testing::read_file(file);
     EXPECT_EQ(std::find_if(bytes.begin(), bytes.end(),
