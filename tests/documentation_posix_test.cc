@@ -26,6 +26,7 @@
 #include "console/cp437.h"
 #include "gtest/gtest.h"
 #include "process_support.h"
+#include "stats/history_record.h"
 #include "stats/screen_layout.h"
 #include "support.h"
 #include "texts.h"
@@ -188,6 +189,70 @@ TEST_F(ManPage, ShowsAPreviewOfTheExampleAsWritten) {
   EXPECT_TRUE(without_dates(r.out) == undated) << "the example's screens";
   EXPECT_TRUE(shown_as_display(page, console_lines(r.err))) << joined(console_lines(r.err));
   EXPECT_NE(joined(page).find("brivalto-vorschau -c ../examples/brivalto.cfg"), std::string::npos);
+}
+
+// The man page's table of the record fields the tool reads: each row's
+// offset and size, written into a record, decode as the field it names.
+TEST_F(ManPage, GivesTheHistoryRecordFieldsTheToolReads) {
+  auto start =
+      std::find(page_.begin(), page_.end(), std::string(kDisplayIndent) + "offset  size  field");
+  ASSERT_NE(start, page_.end()) << joined(page_);
+  static const std::regex row(R"(^ +([0-9]+) +([0-9]+|n) +(.+)$)");
+  // A field by the words its row begins with.
+  using Field = std::int64_t (*)(const HistoryRecord&);
+  const std::vector<std::pair<std::string, Field>> fields = {
+      {"year", [](const HistoryRecord& r) -> std::int64_t { return r.year; }},
+      {"month", [](const HistoryRecord& r) -> std::int64_t { return r.month; }},
+      {"day", [](const HistoryRecord& r) -> std::int64_t { return r.day; }},
+      {"hour", [](const HistoryRecord& r) -> std::int64_t { return r.hour; }},
+      {"minute", [](const HistoryRecord& r) -> std::int64_t { return r.minute; }},
+      {"zone", [](const HistoryRecord& r) -> std::int64_t { return r.zone; }},
+      {"net", [](const HistoryRecord& r) -> std::int64_t { return r.net; }},
+      {"node", [](const HistoryRecord& r) -> std::int64_t { return r.node; }},
+      {"point", [](const HistoryRecord& r) -> std::int64_t { return r.point; }},
+      {"duration", [](const HistoryRecord& r) -> std::int64_t { return r.duration; }},
+      {"bytes received", [](const HistoryRecord& r) -> std::int64_t { return r.bytes_received; }},
+      {"bytes sent", [](const HistoryRecord& r) -> std::int64_t { return r.bytes_sent; }},
+  };
+  std::size_t numbers = 0;
+  bool name = false;
+  for (auto line = start + 1; line != page_.end() && !line->empty(); ++line) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(*line, m, row)) << *line;
+    const std::size_t offset = std::stoul(m[1]);
+    const std::string size = m[2], words = m[3];
+    unsigned char bytes[kHistoryRecordSize] = {};
+    if (words.starts_with("name length")) {
+      // The length and the name after it: 30 stored, 21 shown.
+      EXPECT_EQ(size, "1");
+      bytes[offset] = 30;
+      continue;
+    }
+    if (size == "n") {
+      ASSERT_NE(words.find("first 21 characters"), std::string::npos) << words;
+      bytes[20] = 30;
+      for (std::size_t i = 0; i < 30; ++i) bytes[offset + i] = static_cast<unsigned char>('A' + i);
+      EXPECT_EQ(decode_history_record(bytes).name, "ABCDEFGHIJKLMNOPQRSTU") << *line;
+      name = true;
+      continue;
+    }
+    // A value of every byte of the field, negative where it is 16 bits.
+    const std::size_t width = std::stoul(size);
+    const std::int64_t value = width == 2 ? -0x1234 : 0x01020304;
+    for (std::size_t i = 0; i < width; ++i)
+      bytes[offset + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i));
+    const HistoryRecord record = decode_history_record(bytes);
+    bool found = false;
+    for (const auto& [start_words, field] : fields) {
+      if (!words.starts_with(start_words)) continue;
+      EXPECT_EQ(field(record), value) << *line;
+      found = true;
+    }
+    EXPECT_TRUE(found) << "a field the test does not know: " << *line;
+    ++numbers;
+  }
+  EXPECT_EQ(numbers, fields.size()) << "every field the tool reads";
+  EXPECT_TRUE(name) << "the name";
 }
 
 TEST_F(ManPage, QuotesEveryMessage) {
@@ -397,6 +462,42 @@ TEST(Readme, FileNamedWithoutDashCGetsTheLineThatReadsIt) {
     EXPECT_EQ(r.out, unknown) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
   }
+}
+
+// The set-up's lines that make a history to try the screens with, run as
+// written with the built generator: the preview lists the call of today.
+TEST(Readme, MakesAHistoryToTryTheScreensWith) {
+  std::vector<std::string> lines;
+  for (const std::string& line : readme_lines())
+    if (line.find("/home/bbs/try") != std::string::npos && !line.starts_with("`"))
+      lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << "mkdir, brivalto-histgen and cp";
+  ASSERT_NE(lines[1].find("| brivalto-histgen /home/bbs/try/outbound.his"), std::string::npos);
+  testing::TempDir dir;
+  std::string script;
+  for (std::string line : lines) {
+    line = std::regex_replace(line, std::regex("/home/bbs"), dir.path());
+    std::string histgen;
+    for (const std::string& word : testing::built_program_command(BRIVALTO_HISTGEN_EXE))
+      histgen += "'" + word + "' ";
+    line = std::regex_replace(line, std::regex("brivalto-histgen "), histgen);
+    script += line + "\n";
+  }
+  testing::write_file(dir / "try.sh", script);
+  ASSERT_EQ(testing::run_program({testing::on_path("bash"), "-e", dir / "try.sh"}).status, 0)
+      << script;
+  testing::write_file(dir / "brivalto.cfg",
+                      "pfad " + dir / "try/" + "\r\nzeitraum 30\r\nmaximal 17\r\noutbound " +
+                          dir / "o.ans" + "\r\ninbound " + dir / "i.ans" + "\r\nbbs Test\r\n");
+  testing::ProcessResult p = testing::run_preview({"-c", dir / "brivalto.cfg"});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_NE(p.out.find("Hub Nord"), std::string::npos);
+  EXPECT_EQ(p.err, "   Vorschau " + dir / "o.ans" +
+                       ": 1 von 1 Anruf gelistet, 0 ignoriert, 0 weiter zur\x81"
+                       "ck als 30 Tage\r\n   Vorschau " +
+                       dir / "i.ans" +
+                       ": 1 von 1 Anruf gelistet, 0 ignoriert, 0 weiter zur\x81"
+                       "ck als 30 Tage\r\n");
 }
 
 // "22 lines for up to 15 calls, and a line more for each further call",
