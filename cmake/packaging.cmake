@@ -35,11 +35,13 @@ endif()
 # file, the changelog, a commented configuration, the example systemd units
 # and a logrotate snippet.
 
-# First, before any file: the folders this install makes, in
-# install_folders.txt, for the README's uninstall line.
-install(CODE "set(BRIVALTO_FOLDERS_LIST \"${CMAKE_BINARY_DIR}/install_folders.txt\")
-set(BRIVALTO_FOLDERS \"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}\")")
-install(SCRIPT cmake/install-folders.cmake)
+# First, before any file: the folders this install makes, for the record
+# the README's uninstall line reads (written last, below).
+set(install_record ${CMAKE_INSTALL_DOCDIR}/installed-files.txt)
+install(CODE "set(BRIVALTO_RECORD \"${install_record}\")
+set(BRIVALTO_FOLDERS \"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}\")
+set(BRIVALTO_RECORD_STEP folders)")
+install(SCRIPT cmake/install-record.cmake)
 
 install(TARGETS brivalto brivalto-vorschau brivalto-histgen RUNTIME
         DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -91,6 +93,9 @@ file(WRITE \"${CMAKE_BINARY_DIR}/installed/brivalto.service\" \"\${unit}\")
 file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\" TYPE FILE
      FILES \"${CMAKE_BINARY_DIR}/installed/brivalto.service\")")
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# Last: the record of this install, in the prefix.
+install(CODE "set(BRIVALTO_RECORD_STEP write)")
+install(SCRIPT cmake/install-record.cmake)
 
 # Debian package: built in a folder configured with CMAKE_INSTALL_PREFIX=/usr.
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Brivalto developers <brivalto@example.org>")

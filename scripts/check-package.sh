@@ -223,8 +223,10 @@ folders() { (cd "$scratch/prefix" && find . -type d | LC_ALL=C sort); }
 folders_before=$(folders)
 cmake --install "$build" --prefix "$scratch/prefix" --strip >/dev/null
 found=$(cd "$scratch/prefix" && find . -type f | LC_ALL=C sort)
-[ "$found" = "${expected//.\/usr\//./}" ] || fail "installed files differ:
-$(diff <(echo "${expected//.\/usr\//./}") <(echo "$found") || true)"
+# And the record of the install, which the package has no need of.
+installed=$(printf '%s\n' "${expected//.\/usr\//./}" ./share/doc/brivalto/installed-files.txt | LC_ALL=C sort)
+[ "$found" = "$installed" ] || fail "installed files differ:
+$(diff <(echo "$installed") <(echo "$found") || true)"
 echo "== cmake --install --strip put the files at bin, share/man/man1 and share/doc/brivalto"
 
 # The installed service runs the executable where it was installed, and
@@ -242,20 +244,26 @@ elif [ "${CI:-}" = true ]; then
   fail "systemd-analyze is not installed (Debian: systemd)"
 fi
 
-# The README's line that removes them again, from the same build folder:
-# every file and the folders the install made, and no other folder. A
-# second install, as after a rebuild, makes no folder, and the line still
-# removes those the first made.
+# The README's line that removes them again: every file and the folders the
+# install made, and no other folder. A second install, as after a rebuild,
+# makes no folder, and the line still removes those the first made; an
+# install into another prefix from the same build folder, in between, keeps
+# its own record, and the line removes it there alike.
+mkdir "$scratch/other prefix"
+cmake --install "$build" --prefix "$scratch/other prefix/usr" >/dev/null
 cmake --install "$build" --prefix "$scratch/prefix" --strip >/dev/null
-uninstall=$(grep -m1 '^sudo xargs rm -v < build/install_manifest.txt' README.md) ||
+uninstall=$(grep -m1 -xF "sudo xargs -d '\\n' rm -dv < /usr/local/share/doc/brivalto/installed-files.txt" README.md) ||
   fail "the README has no uninstall line"
-uninstall=$(sed "s|sudo ||g; s|build/|$build/|g; s|/usr/local|$scratch/prefix|g" <<<"$uninstall")
-bash -c "$uninstall" >/dev/null
+for prefix in "$scratch/prefix" "$scratch/other prefix/usr"; do
+  bash -c "$(sed "s|sudo ||g; s|/usr/local|'$prefix'|g" <<<"$uninstall")" >/dev/null ||
+    fail "the README's uninstall line failed for $prefix"
+done
 left=$(cd "$scratch/prefix" && find . -type f)
 [ -z "$left" ] || fail "the README's uninstall line leaves files: $left"
 [ "$(folders)" = "$folders_before" ] || fail "the README's uninstall line leaves other folders than were there:
 $(diff <(echo "$folders_before") <(folders) || true)"
-echo "== the README's uninstall line removes every file and the folders the install made, and only those"
+[ -z "$(ls -A "$scratch/other prefix")" ] || fail "the README's uninstall line leaves in the other prefix: $(cd "$scratch/other prefix" && find .)"
+echo "== the README's uninstall line removes, under each of two prefixes, every file and the folders the install made, and only those"
 
 # The ARM packages: their executables, unpacked, under qemu-user with the
 # cross toolchain's C library, beside the native one.

@@ -77,6 +77,18 @@ std::vector<std::string> rendered_man_page(const std::string& name = "brivalto.1
   return lines;
 }
 
+// The standard output of `command`, run by the shell.
+std::string output_of(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command;
+  return output;
+}
+
 // Console text as UTF-8 lines, without the empty lines around it.
 std::vector<std::string> console_lines(std::string_view cp437) {
   std::string text = cp437_to_utf8(cp437);
@@ -189,6 +201,82 @@ TEST_F(ManPage, ShowsAPreviewOfTheExampleAsWritten) {
   EXPECT_TRUE(without_dates(r.out) == undated) << "the example's screens";
   EXPECT_TRUE(shown_as_display(page, console_lines(r.err))) << joined(console_lines(r.err));
   EXPECT_NE(joined(page).find("brivalto-vorschau -c ../examples/brivalto.cfg"), std::string::npos);
+}
+
+// HTML text as UTF-8: "&#x00D6;" is "Ö", "&amp;" is "&".
+std::string without_entities(const std::string& html) {
+  std::string text;
+  static const std::regex entity(R"(&#x([0-9A-Fa-f]+);|&amp;|&lt;|&gt;|&quot;)");
+  std::size_t at = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), entity), end; it != end; ++it) {
+    text += html.substr(at, static_cast<std::size_t>(it->position()) - at);
+    at = static_cast<std::size_t>(it->position() + it->length());
+    const std::string whole = (*it)[0];
+    if (whole == "&amp;")
+      text += '&';
+    else if (whole == "&lt;")
+      text += '<';
+    else if (whole == "&gt;")
+      text += '>';
+    else if (whole == "&quot;")
+      text += '"';
+    else {
+      const unsigned long code = std::stoul((*it)[1], nullptr, 16);
+      if (code < 0x80) {
+        text += static_cast<char>(code);
+      } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+      }
+    }
+  }
+  return text + html.substr(at);
+}
+
+// Each .TP entry's tag stands on one line of its own, in the source and as
+// a reader sees it at 80 columns: a tag written on two macro lines would
+// put its second half into the entry's text.
+TEST_F(ManPage, EveryEntrysTagRendersOnOneLine) {
+  for (const char* name : {"brivalto.1", "brivalto-vorschau.1", "brivalto-histgen.1"}) {
+    std::istringstream source(testing::read_file(kSource + "/docs/" + name));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(source, line);) lines.push_back(line);
+    static const std::regex font_macro(R"(^\.(B|I|BR|BI|IR|RB|RI|IB)( .*)?$)");
+    std::size_t tags = 0;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+      if (lines[i] != ".TP") continue;
+      ++tags;
+      EXPECT_FALSE(std::regex_match(lines[i + 2], font_macro))
+          << name << " line " << i + 2 << ": the tag " << lines[i + 1] << " goes on in "
+          << lines[i + 2];
+    }
+    EXPECT_GT(tags, 0u) << name;
+
+    // The tags as mandoc reads them, each looked for on one rendered line.
+    std::string html =
+        output_of(std::string(BRIVALTO_MANDOC) + " -T html " + kSource + "/docs/" + name);
+    static const std::regex tag(R"(<dt[^>]*>([\s\S]*?)</dt>)");
+    std::vector<std::string> rendered;
+    for (const std::string& line : rendered_man_page(name, 80))
+      rendered.push_back(std::regex_replace(line, std::regex(" +"), " "));
+    std::size_t found = 0;
+    for (std::sregex_iterator it(html.begin(), html.end(), tag), end; it != end; ++it) {
+      std::string text = std::regex_replace((*it)[1].str(), std::regex("<[^>]*>"), "");
+      text = std::regex_replace(text, std::regex("\\s+"), " ");
+      text = without_entities(text);
+      text = std::regex_replace(text, std::regex("^ | $"), "");
+      ++found;
+      EXPECT_TRUE(std::any_of(
+          rendered.begin(), rendered.end(),
+          [&](const std::string& line) { return line.find(text) != std::string::npos; }))
+          << name << ": the tag \"" << text << "\" is not on one line";
+    }
+    EXPECT_EQ(found, tags) << name << ": every .TP has its tag";
+  }
 }
 
 // The man page's table of the record fields the tool reads: each row's
