@@ -83,6 +83,30 @@ TEST(PreviewPosix, OnATerminalTheScreensAreTheConsoleText) {
                                  "ck als "),
               std::string::npos)
         << c.lang << ": " << s.preview.err;
+    // Without UTF-8 the boxes reach the terminal as code page 437: the last
+    // line says so, and how to show them.
+    const std::string note =
+        "   Hinweis: Die Sprachumgebung ist nicht UTF-8, die Screens kamen also als Codepage 437; "
+        "auf einem UTF-8-Terminal zeigt sie richtig: LC_ALL=C.UTF-8 brivalto-vorschau -c " +
+        box.config + "\r\n";
+    EXPECT_EQ(s.preview.err.ends_with(note), !c.utf8) << c.lang << ": " << s.preview.err;
+    EXPECT_EQ(s.preview.err.find("Sprachumgebung") != std::string::npos, !c.utf8) << c.lang;
+  }
+}
+
+// Standard output no terminal: the bytes are what they should be there,
+// whatever the locale, and nothing is said about it.
+TEST(PreviewPosix, NoWordOnTheLocaleWhenStandardOutputIsNoTerminal) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  for (const bool error_on_terminal : {false, true}) {
+    ProcessOptions options;
+    options.cwd = dir.path();
+    options.stderr_on_terminal = error_on_terminal;
+    options.environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C"}};
+    ProcessResult p = testing::RunningPreview({"-c", box.config}, options).wait(60);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err.find("Sprachumgebung"), std::string::npos) << p.err;
   }
 }
 
