@@ -138,6 +138,8 @@ inline constexpr std::string_view kReasonOther = "Fehler des Betriebssystems ohn
 // A failure no class above fits, followed by the system's own words for it.
 inline constexpr std::string_view kReasonSystem = "Fehler des Betriebssystems: ";
 inline constexpr std::string_view kReasonSocket = "Das ist ein Socket, keine Datei";
+inline constexpr std::string_view kReasonReadOnlyStream =
+    "Der Datenstrom ist nur zum Lesen offen, wie meist die Standardeingabe";
 inline constexpr std::string_view kReasonConfigurationFile =
     "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben";
 inline constexpr std::string_view kReasonReaderStalled =
