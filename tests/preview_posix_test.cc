@@ -94,6 +94,21 @@ TEST(PreviewPosix, OnATerminalTheScreensAreTheConsoleText) {
   }
 }
 
+// A preview that shows no screen, its configuration missing, has nothing
+// to say about how screens show: no note, on any terminal.
+TEST(PreviewPosix, NoWordOnTheLocaleWhenNoScreenWasShown) {
+  testing::TempDir dir;
+  ProcessOptions options;
+  options.cwd = dir.path();
+  options.stdout_on_terminal = true;
+  options.environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C"}};
+  ProcessResult p = testing::RunningPreview({"-c", dir / "fehlt.cfg"}, options).wait(60);
+  EXPECT_EQ(p.status, 1) << p.err;
+  EXPECT_EQ(p.out, "");
+  EXPECT_NE(p.err.find("Datei nicht gefunden"), std::string::npos) << p.err;
+  EXPECT_EQ(p.err.find("Sprachumgebung"), std::string::npos) << p.err;
+}
+
 // Standard output no terminal: the bytes are what they should be there,
 // whatever the locale, and nothing is said about it.
 TEST(PreviewPosix, NoWordOnTheLocaleWhenStandardOutputIsNoTerminal) {

@@ -66,8 +66,9 @@ TEST(HistoryFile, MeasuresTheBytesAfterTheLastWholeRecord) {
     int records, extra;
     std::int64_t trailing;
   };
-  for (const Case& c : {Case{5, 0, 0}, Case{5, 40, 40}, Case{5, 1, 1}, Case{5, 101, 101},
-                        Case{0, 0, 0}, Case{0, 40, 40}, Case{1, 0, 0}, Case{1, 7, 7}}) {
+  for (const Case& c :
+       {Case{5, 0, 0}, Case{5, 40, 40}, Case{5, 1, 1}, Case{5, 101, 101}, Case{0, 0, 0},
+        Case{0, 1, 1}, Case{0, 40, 40}, Case{1, 0, 0}, Case{1, 7, 7}}) {
     testing::TempDir dir;
     testing::write_file(dir / "h.his", history_bytes(c.records, c.extra));
     HistoryFile file(platform::system_file_system());
