@@ -260,9 +260,17 @@ TEST_F(ManPage, EveryEntrysTagRendersOnOneLine) {
     std::string html =
         output_of(std::string(BRIVALTO_MANDOC) + " -T html " + kSource + "/docs/" + name);
     static const std::regex tag(R"(<dt[^>]*>([\s\S]*?)</dt>)");
+    // As mandoc and, where it is installed, as man's groff renders them.
     std::vector<std::string> rendered;
     for (const std::string& line : rendered_man_page(name, 80))
       rendered.push_back(std::regex_replace(line, std::regex(" +"), " "));
+    std::vector<std::string> by_groff;
+    if (const std::string groff = testing::on_path("groff"); !groff.empty()) {
+      std::istringstream page(output_of(groff + " -man -Tutf8 -rLL=80n -P-cbou " + kSource +
+                                        "/docs/" + name + " 2>/dev/null"));
+      for (std::string line; std::getline(page, line);)
+        by_groff.push_back(std::regex_replace(line, std::regex(" +"), " "));
+    }
     std::size_t found = 0;
     for (std::sregex_iterator it(html.begin(), html.end(), tag), end; it != end; ++it) {
       std::string text = std::regex_replace((*it)[1].str(), std::regex("<[^>]*>"), "");
@@ -270,10 +278,17 @@ TEST_F(ManPage, EveryEntrysTagRendersOnOneLine) {
       text = without_entities(text);
       text = std::regex_replace(text, std::regex("^ | $"), "");
       ++found;
-      EXPECT_TRUE(std::any_of(
-          rendered.begin(), rendered.end(),
-          [&](const std::string& line) { return line.find(text) != std::string::npos; }))
+      auto on_one_line = [&](const std::vector<std::string>& page) {
+        return std::any_of(page.begin(), page.end(), [&](const std::string& line) {
+          return line.find(text) != std::string::npos;
+        });
+      };
+      EXPECT_TRUE(on_one_line(rendered))
           << name << ": the tag \"" << text << "\" is not on one line";
+      if (!by_groff.empty()) {
+        EXPECT_TRUE(on_one_line(by_groff))
+            << name << ": as groff renders it, the tag \"" << text << "\" is not on one line";
+      }
     }
     EXPECT_EQ(found, tags) << name << ": every .TP has its tag";
   }
