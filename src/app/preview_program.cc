@@ -1,5 +1,6 @@
 #include "app/preview_program.h"
 
+#include <string>
 #include <string_view>
 
 #include "app/exit_status.h"
