@@ -5,11 +5,12 @@
 // Runs the built executable on histories of 100, 10,000 and 1,000,000
 // records with maximal 50, on 1,000 records with maximal 50 six folders
 // further down, and on the largest workload: 1,000,000 records, maximal
-// 32767 and 100,000 ignore lines. Every configuration names its files by
-// absolute paths. Beside each run of the tool it runs brivalto-floor, which
-// only reads the configuration and the history bytes the tool lists and
-// writes screens of the same sizes with the same syncs and renames, by the
-// same paths. The
+// 32767 and 100,000 ignore lines; and on 10,000 records with a million
+// ignore lines, all different and all equal. Every configuration names its
+// files by absolute paths. Beside each run of the tool it runs
+// brivalto-floor, which only reads the configuration and the history bytes
+// the tool lists and writes screens of the same sizes with the same syncs
+// and renames, by the same paths. The
 // workloads and the two programs take turns, so that all are measured side
 // by side; it prints medians of wall time, the tool's peak resident memory,
 // and the ratio of the tool's time to the floor's.
@@ -53,18 +54,20 @@ struct Workload {
   fs::path dir;
   std::vector<std::string> floor_arguments;
   std::vector<Sample> tool, floor;
+  bool equal_ignores = false;  // every ignore line the same address
 };
 
 // Mostly addresses no generated call has, and the addresses of the first
-// 30 generated calls, so that about one call in a hundred is left out.
+// 30 generated calls, so that about one call in a hundred is left out; or
+// the first call's address on every line.
 void write_config(const Workload& w) {
   std::ofstream cfg(w.dir / "bench.cfg", std::ios::binary);
   cfg << "pfad " << w.dir.string() << "/\r\nzeitraum 32767\r\nmaximal " << w.maximum
       << "\r\noutbound " << (w.dir / "out.ans").string() << "\r\ninbound "
       << (w.dir / "in.ans").string() << "\r\nbbs Bench Box\r\n";
   for (long i = 0; i < w.ignore_lines; ++i) {
-    if (i < 30) {
-      brivalto::Call c = brivalto::generated_call(i);
+    if (i < 30 || w.equal_ignores) {
+      brivalto::Call c = brivalto::generated_call(w.equal_ignores ? 0 : i);
       cfg << "ignore " << c.zone << ":" << c.net << "/" << c.node;
       if (c.point != 0) cfg << "." << c.point;
       cfg << "\r\n";
@@ -153,6 +156,8 @@ int main(int argc, char** argv) {
       {"10,000, maximal 50", 10000, 50, 0, 0, {}, {}, {}, {}},
       {"1,000,000, maximal 50", 1000000, 50, 0, 0, {}, {}, {}, {}},
       {"1,000,000, maximal 32767, 100,000 ignored", 1000000, 32767, 100000, 0, {}, {}, {}, {}},
+      {"10,000, maximal 50, 1,000,000 ignored", 10000, 50, 1000000, 0, {}, {}, {}, {}, false},
+      {"10,000, maximal 50, 1,000,000 equal ignored", 10000, 50, 1000000, 0, {}, {}, {}, {}, true},
   };
   for (std::size_t i = 0; i < workloads.size(); ++i) {
     Workload& w = workloads[i];

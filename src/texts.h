@@ -144,7 +144,7 @@ inline constexpr std::string_view kReasonConfigurationFile =
     "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben";
 inline constexpr std::string_view kReasonReaderStalled =
     "Das Programm an der Named Pipe (FIFO) nimmt den Bildschirm nicht ab "
-    "(5 Sekunden ohne Fortschritt)";
+    "(5 Sekunden gewartet)";
 inline constexpr std::string_view kReasonChanged =
     "Die Datei wurde w\x84" "hrend des Laufs ver\x84" "ndert (gek\x81" "rzt oder ersetzt)";
 inline constexpr std::string_view kReasonTooManyOpenFiles = "Zu viele offene Dateien (ulimit -n)";
@@ -165,6 +165,16 @@ inline constexpr std::string_view kReasonSecondName =
 inline constexpr std::string_view kReasonSecondNameOwner = " (Datei: ";
 inline constexpr std::string_view kReasonSecondNameFolder = ", Verzeichnis: ";
 inline constexpr std::string_view kReasonSecondNameEnd = ")";
+// The same where others than the folder's owner may change the folder.
+inline constexpr std::string_view kReasonSecondNameWriters =
+    "Die Datei hat einen weiteren Namen, den ihr jeder gegeben haben kann, der dieses Verzeichnis "
+    "\x84" "ndern darf; so wird sie nicht gelesen: ";
+inline constexpr std::string_view kReasonSecondNameMayChange = ", \x84" "ndern darf es auch ";
+// A link with a further name in a folder others may change.
+inline constexpr std::string_view kReasonLinkRefusedSecondName =
+    " (Link mit weiterem Namen in einem Verzeichnis, das auch ";
+// Then who, and whether one ("darf") or several ("dürfen") may.
+inline constexpr std::string_view kReasonLinkRefusedMayChange = " \x84" "ndern";
 // Then what another account may change, and who.
 inline constexpr std::string_view kReasonUntrusted =
     "Die Konfiguration kann ein anderes Konto als root und dieses \x84" "ndern, so wird sie nicht "
@@ -175,7 +185,21 @@ inline constexpr std::string_view kReasonUntrustedOwner = " geh\x94" "rt ";
 inline constexpr std::string_view kReasonUntrustedGroup = "die Gruppe ";
 inline constexpr std::string_view kReasonUntrustedOthers = "jedes Konto";
 inline constexpr std::string_view kReasonUntrustedMay = " darf ";
+inline constexpr std::string_view kReasonUntrustedMayMany = " d\x81" "rfen ";
 inline constexpr std::string_view kReasonUntrustedChange = " \x84" "ndern";
+// After "<part> gehört <owner>": who else may change it.
+inline constexpr std::string_view kReasonUntrustedAnd = ", und ";
+inline constexpr std::string_view kReasonUntrustedChangeFile = " sie \x84" "ndern";
+inline constexpr std::string_view kReasonUntrustedChangeFolder = " es \x84" "ndern";
+// Who may change a file, each as the kernel lets them.
+inline constexpr std::string_view kWriterAccount = "das Konto ";
+inline constexpr std::string_view kWriterByAclUser = " durch den ACL-Eintrag user:";
+inline constexpr std::string_view kWriterByAclGroup = " durch den ACL-Eintrag group:";
+inline constexpr std::string_view kWriterAclUnreadable =
+    "wer in ihrer ACL steht (die nicht zu lesen ist, Gruppe ";
+inline constexpr std::string_view kWriterAclUnreadableEnd = ")";
+inline constexpr std::string_view kWriterList = ", ";
+inline constexpr std::string_view kWriterLast = " und ";
 // Command line.
 inline constexpr std::string_view kReasonDashCNoFile = "Nach -c fehlt der Dateiname";
 inline constexpr std::string_view kReasonDashCManyFiles =
@@ -255,6 +279,15 @@ inline constexpr std::string_view kHintChmod = "chmod ";
 inline constexpr std::string_view kHintChmodGroup = "g-w ";
 inline constexpr std::string_view kHintChmodOthers = "o-w ";
 inline constexpr std::string_view kHintChmodBoth = "go-w ";
+inline constexpr std::string_view kHintSetfaclRemove = "setfacl -x ";
+inline constexpr std::string_view kHintSetfaclUser = "u:";
+inline constexpr std::string_view kHintSetfaclGroup = "g:";
+inline constexpr std::string_view kHintSetfaclAll = "setfacl -b ";
+inline constexpr std::string_view kHintAndThen = " && ";
+// A configuration read from a stream or a kernel link: nothing to copy.
+inline constexpr std::string_view kHintWriteFile =
+    "Die Konfiguration als Datei an einen Ort schreiben, den nur root und dieses Konto "
+    "\x84" "ndern k\x94" "nnen, etwa ";
 inline constexpr std::string_view kHintMove =
     "Die Konfiguration an einen Ort legen, den nur root und dieses Konto \x84" "ndern k\x94" "nnen: "
     "install -m 644 ";

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -638,17 +640,19 @@ TEST(Readme, ScreenHeightFollowsTheCallsListed) {
 
 // "a named pipe as screen whose reading program stops taking bytes fails the
 // run with exit status 3 once the pipe's buffer is full and nothing more is
-// taken for 5 seconds; a screen that fits the buffer (64 KiB on Linux, about
-// 340 calls) goes into it whole, and the run ends at once with exit status 0"
+// taken for 5 seconds, [...]; a screen that fits the buffer (64 KiB on
+// Linux, about 340 calls) goes into it whole, and the run ends at once with
+// exit status 0"
 TEST(Readme, ANamedPipeScreenFailsOnlyOnceItsBufferIsFull) {
   std::string readme;
   for (const std::string& line : readme_lines()) readme += line + " ";
   readme = std::regex_replace(readme, std::regex(" +"), " ");
   ASSERT_NE(readme.find("a named pipe as screen whose reading program stops taking bytes fails "
                         "the run with exit status 3 once the pipe's buffer is full and nothing "
-                        "more is taken for 5 seconds; a screen that fits the buffer (64 KiB on "
-                        "Linux, about 340 calls) goes into it whole, and the run ends at once "
-                        "with exit status 0"),
+                        "more is taken for 5 seconds, and one that takes them slowly once the "
+                        "screen has waited for it 5 seconds in all; a screen that fits the "
+                        "buffer (64 KiB on Linux, about 340 calls) goes into it whole, and the "
+                        "run ends at once with exit status 0"),
             std::string::npos);
 
   // About 340 calls fit 64 KiB.
@@ -691,6 +695,47 @@ TEST(Readme, ANamedPipeScreenFailsOnlyOnceItsBufferIsFull) {
       EXPECT_LT(took, std::chrono::seconds(4)) << c.calls << " calls go into the buffer";
     }
   }
+}
+
+// "and one that takes them slowly once the screen has waited for it 5 seconds
+// in all": a reader that takes 4 KiB a second would take the screen of 3,000
+// calls, more than half a MiB, in about two minutes, each of its reads
+// coming well within 5 seconds of the one before; the run gives up after
+// about 5 seconds of waiting, with the stalled reader's reason.
+TEST(Readme, ANamedPipeScreenWaitsFiveSecondsInAllForASlowReader) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  testing::write_file(box.outbound_his, encode_calls(testing::sample_calls(3001)));
+  const std::string fifo = dir / "out.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  box.configure("outbound " + fifo + "\r\n", 32767);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> done = false;
+  std::size_t taken = 0;
+  std::thread slow([&] {
+    char buffer[4096];
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const ssize_t got = ::read(reader, buffer, sizeof buffer);
+      if (got > 0) taken += static_cast<std::size_t>(got);
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  testing::ProcessResult r = testing::RunningTool({"-c", box.config}).wait(60);
+  const auto took = std::chrono::steady_clock::now() - start;
+  done = true;
+  slow.join();
+  ::close(reader);
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.err, std::string(text::kReason) + std::string(text::kReasonReaderStalled) + "\r\n");
+  EXPECT_GE(took, std::chrono::seconds(5));
+  // About 5 s; the bound leaves room for a loaded machine, far below the
+  // two minutes the reader would take.
+  EXPECT_LT(took, std::chrono::seconds(15));
+  // The reader took bytes more than once meanwhile: no single wait reached
+  // 5 s.
+  EXPECT_GE(taken, 2u * 4096) << taken << " bytes taken";
 }
 
 // The help and version screens' notice of rights names the year and the

@@ -133,6 +133,20 @@ bool is_normal(const std::string& path) {
 
 }  // namespace
 
+std::string encode_acl(const std::vector<platform::AclEntry>& entries) {
+  std::string bytes;
+  auto put = [&bytes](std::uint32_t value, int count) {
+    for (int k = 0; k < count; ++k) bytes += static_cast<char>((value >> (8 * k)) & 0xFF);
+  };
+  put(2, 4);
+  for (const platform::AclEntry& entry : entries) {
+    put(static_cast<std::uint32_t>(entry.tag), 2);
+    put(entry.permissions, 2);
+    put(entry.id, 4);
+  }
+  return bytes;
+}
+
 std::string FakeFileSystem::normal(const std::string& path) {
   if (is_normal(path)) return path;
   std::vector<std::string> parts;
@@ -310,6 +324,19 @@ void FakeFileSystem::set_links(const std::string& path, std::uint64_t links) {
   find(path)->links = links;
 }
 
+void FakeFileSystem::set_acl(const std::string& path, std::string bytes) {
+  find(path)->acl = std::move(bytes);
+}
+
+void FakeFileSystem::set_acl_failure(const std::string& path, Failure why) {
+  find(path)->acl_failure = why;
+}
+
+void FakeFileSystem::set_current_folder(const std::string& path, std::string name) {
+  current_ = normal(path);
+  current_name_ = std::move(name);
+}
+
 void FakeFileSystem::set_owner(const std::string& path, std::uint32_t owner) {
   find(path)->owner = owner;
 }
@@ -385,6 +412,14 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
   FileFailure status(std::string_view name, FileStatus& status) override {
     fs_.run_actions(Step::kStatus);
     return status_of(at(name), status);
+  }
+  FileFailure access_acl(std::string_view name, FileKind, std::string& bytes) override {
+    bytes.clear();
+    const Node* node = fs_.find(name.empty() ? fs_.folder_path(index_) : at(name));
+    if (node == nullptr) return {Failure::kNotFound, {}};
+    if (node->acl_failure != Failure::kNone) return {node->acl_failure, {}};
+    bytes = node->acl;
+    return {};
   }
   FileFailure own_status(FileStatus& status) override {
     const std::string path = fs_.folder_path(index_);
@@ -504,8 +539,11 @@ class FakeFileSystem::FakeFolder final : public platform::Folder {
   std::uint64_t index_;
 };
 
-FileFailure FakeFileSystem::open_root(std::string_view, std::unique_ptr<platform::Folder>& folder) {
-  folder = std::make_unique<FakeFolder>(*this, find("/")->index);
+FileFailure FakeFileSystem::open_root(std::string_view root,
+                                      std::unique_ptr<platform::Folder>& folder) {
+  const Node* start = find(root.empty() ? current_ : std::string("/"));
+  if (start == nullptr) return {Failure::kNotFound, {}};
+  folder = std::make_unique<FakeFolder>(*this, start->index);
   return {};
 }
 

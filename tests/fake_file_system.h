@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix_acl.h"
 
 namespace brivalto::testing {
+
+// An access ACL in the bytes the system stores it as.
+std::string encode_acl(const std::vector<platform::AclEntry>& entries);
 
 class FakeFileSystem final : public platform::FileSystem {
  public:
@@ -115,6 +119,13 @@ class FakeFileSystem final : public platform::FileSystem {
   void set_group(const std::string& path, std::uint32_t group);
   void set_links(const std::string& path, std::uint64_t links);
   void set_private_group(std::uint32_t group) { private_group_ = group; }
+  // The access ACL of one file or folder, in the system's bytes; an ACL
+  // that cannot be read fails with `why`.
+  void set_acl(const std::string& path, std::string bytes);
+  void set_acl_failure(const std::string& path, Failure why);
+  // The folder a relative path begins at, and the name it gives for it
+  // ("" when it gives none).
+  void set_current_folder(const std::string& path, std::string name);
   // Renames a file or a folder with all it holds, as another program would
   // meanwhile; open folders follow it.
   void move(const std::string& from, const std::string& to);
@@ -129,7 +140,7 @@ class FakeFileSystem final : public platform::FileSystem {
   bool same_name(std::string_view a, std::string_view b) const override { return a == b; }
   platform::FileFailure open_root(std::string_view root,
                                   std::unique_ptr<platform::Folder>& folder) override;
-  std::string current_folder_name() override { return "/"; }
+  std::string current_folder_name() override { return current_name_; }
   std::string owner_id(const platform::FileStatus& status) const override {
     return std::to_string(status.owner);
   }
@@ -157,6 +168,8 @@ class FakeFileSystem final : public platform::FileSystem {
     std::uint64_t links = 1;
     std::string content;
     std::string link;  // a symbolic link's target when not empty
+    std::string acl;
+    Failure acl_failure = Failure::kNone;
     std::uint32_t mode = 0644;
     std::uint64_t index = 0;
     bool read_only = false;
@@ -212,6 +225,8 @@ class FakeFileSystem final : public platform::FileSystem {
   int hold_depth_ = 0;
   std::uint32_t process_owner_ = 1000;
   std::uint32_t private_group_ = 0xFFFFFFFF;
+  std::string current_ = "/";
+  std::string current_name_ = "/";
   struct Action {
     Step step;
     int nth;

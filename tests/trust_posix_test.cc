@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "account_runs.h"
 #include "gtest/gtest.h"
 #include "process_support.h"
 #include "support.h"
@@ -132,6 +133,118 @@ TEST(UnprivilegedTrust, AConfigurationItsPrivateGroupMayWriteIsRead) {
   ProcessResult result = testing::run_tool({"-c", config}, options);
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_NE(result.err.find("Abhilfe: chmod g-w " + config), std::string::npos) << result.err;
+}
+
+// A configuration named from the current folder, the default BRIVALTO.CFG
+// included, is judged with the folders above the current one, as by its
+// full name: the same answer and the same reason all three ways.
+class CurrentFolderWay : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Runs, CurrentFolderWay, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& run) {
+                           return run.param ? "AsRoot" : "AsAccount";
+                         });
+
+TEST_P(CurrentFolderWay, AFolderAboveTheCurrentOneCountsAsForTheFullName) {
+  testing::RunBox probe(GetParam());
+  if (!probe.skip.empty()) GTEST_SKIP() << probe.skip;
+  const std::string acl_missing = testing::acl_missing(probe.home);
+  const std::string other = testing::account_words(testing::kOtherAccount);
+  // How another account may change the folder above, and what the reason says of it.
+  enum class Open { kOwner, kAcl, kEveryone };
+  int ran = 0;
+  for (const Open open : {Open::kOwner, Open::kAcl, Open::kEveryone}) {
+    if (open == Open::kOwner && ::geteuid() != 0) continue;  // giving a folder away needs root
+    if (open == Open::kAcl && !acl_missing.empty()) continue;
+    testing::RunBox box(GetParam());
+    const std::string outer = box.root_folder + "/outer";
+    const std::string inner = outer + "/inner";
+    std::filesystem::create_directories(inner);
+    for (const std::string& folder : {outer, inner}) {
+      ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+      box.give(folder);
+    }
+    const std::string config = inner + "/BRIVALTO.CFG";
+    testing::write_file(config, box.configuration(box.mailer));
+    ASSERT_EQ(::chmod(config.c_str(), 0644), 0);
+    box.give(config);
+    std::string writer;
+    switch (open) {
+      case Open::kOwner:
+        ASSERT_EQ(::chown(outer.c_str(), testing::kOtherAccount, static_cast<gid_t>(-1)), 0);
+        writer = "das Verzeichnis " + outer + " geh\x94rt " + other;
+        break;
+      case Open::kAcl:
+        ASSERT_EQ(testing::setfacl({"-m", "u:" + testing::first_word(other) + ":rwx", outer}), "");
+        writer = "das Konto " + other +
+                 " durch den ACL-Eintrag user:" + testing::first_word(other) +
+                 " darf das Verzeichnis " + outer + " \x84ndern";
+        break;
+      case Open::kEveryone:
+        ASSERT_EQ(::chmod(outer.c_str(), 0777), 0);
+        writer = "jedes Konto darf das Verzeichnis " + outer + " \x84ndern";
+        break;
+    }
+    const std::string reason =
+        "   Grund: Die Konfiguration kann ein anderes Konto als root und dieses \x84"
+        "ndern, so wird sie nicht befolgt: " +
+        writer + "\r\n";
+    struct Way {
+      const char* what;
+      std::vector<std::string> arguments;
+    };
+    const std::vector<Way> ways = {{"by its full name", {"-c", config}},
+                                   {"as the default", {}},
+                                   {"by its name from the current folder", {"-c", "BRIVALTO.CFG"}}};
+    for (const Way& way : ways) {
+      const ProcessResult result = box.run(way.arguments, inner);
+      EXPECT_EQ(result.status, 1) << way.what << "\n" << result.out << result.err;
+      EXPECT_EQ(result.err.substr(0, result.err.find("\r\n") + 2), reason) << way.what;
+      EXPECT_EQ(testing::list_dir(box.screens), std::vector<std::string>{}) << way.what;
+    }
+    // The folder above made the run's own again: read all three ways alike.
+    ASSERT_EQ(::chmod(outer.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(outer.c_str(), box.user, static_cast<gid_t>(-1)), 0);
+    if (open == Open::kAcl) {
+      ASSERT_EQ(testing::setfacl({"-b", outer}), "");
+    }
+    std::string first;
+    for (const Way& way : ways) {
+      const ProcessResult result = box.run(way.arguments, inner);
+      EXPECT_EQ(result.status, 0) << way.what << "\n" << result.err;
+      EXPECT_EQ(result.err, "") << way.what;
+      const std::string screens = box.take_screens();
+      if (first.empty()) first = screens;
+      EXPECT_TRUE(screens == first) << way.what << ": the screens differ";
+    }
+    ++ran;
+  }
+  EXPECT_GT(ran, 0);
+}
+
+// A further name in the current folder, which everyone may change, is
+// refused with the same reason all three ways, naming it by its full name.
+TEST_P(CurrentFolderWay, AFurtherNameIsRefusedAsForTheFullName) {
+  testing::RunBox box(GetParam());
+  if (!box.skip.empty()) GTEST_SKIP() << box.skip;
+  const std::string shared = box.root_folder + "/shared";
+  std::filesystem::create_directory(shared);
+  box.give(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string config = shared + "/BRIVALTO.CFG";
+  ASSERT_EQ(::link(box.config.c_str(), config.c_str()), 0);
+  const std::string owner = testing::account_words(box.user);
+  const std::string reason =
+      "   Grund: Die Datei hat einen weiteren Namen, den ihr jeder gegeben haben kann, der dieses "
+      "Verzeichnis \x84ndern darf; so wird sie nicht gelesen: " +
+      config + " (Datei: " + owner + ", Verzeichnis: " + owner +
+      ", \x84ndern darf es auch jedes Konto)\r\n";
+  const std::vector<std::vector<std::string>> ways = {{"-c", config}, {}, {"-c", "BRIVALTO.CFG"}};
+  for (const std::vector<std::string>& way : ways) {
+    const ProcessResult result = box.run(way, shared);
+    EXPECT_EQ(result.status, 1) << way.size() << "\n" << result.out << result.err;
+    EXPECT_EQ(result.err.substr(0, result.err.find("\r\n") + 2), reason) << way.size();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "config/trust_hint.h"
 
+#include "console/failure_text.h"
 #include "console/shell_word.h"
 #include "texts.h"
 
@@ -7,10 +8,57 @@ namespace brivalto::config {
 
 namespace {
 
-// An account as a command takes it: "bbs" of "bbs (1001)".
-std::string account_word(const std::string& words) {
-  const std::size_t number = words.find(" (");
-  return number == std::string::npos ? words : words.substr(0, number);
+using platform::Writer;
+
+// The commands that take every write of `writers` off `part`: the ACL's
+// entries first, as removing them sets the mask anew, then the mode's bits.
+std::string mends(const std::vector<Writer>& writers, const std::string& part) {
+  std::string entries;
+  bool unreadable = false, group = false, others = false;
+  for (const Writer& writer : writers) {
+    switch (writer.kind) {
+      case Writer::Kind::kAclUser:
+      case Writer::Kind::kAclGroup:
+        if (!entries.empty()) entries += ',';
+        entries += writer.kind == Writer::Kind::kAclUser ? text::kHintSetfaclUser
+                                                         : text::kHintSetfaclGroup;
+        entries += console::account_word(writer.name);
+        break;
+      case Writer::Kind::kAclUnreadable:
+        unreadable = true;
+        break;
+      case Writer::Kind::kGroup:
+        group = true;
+        break;
+      case Writer::Kind::kOthers:
+        others = true;
+        break;
+      case Writer::Kind::kOwner:
+        break;
+    }
+  }
+  std::string line;
+  auto command = [&](std::string_view words) {
+    if (!line.empty()) line += text::kHintAndThen;
+    line += words;
+  };
+  if (unreadable) {
+    command(text::kHintSetfaclAll);
+    line += part;
+  } else if (!entries.empty()) {
+    command(text::kHintSetfaclRemove);
+    line += entries;
+    line += ' ';
+    line += part;
+  }
+  if (group || others) {
+    command(text::kHintChmod);
+    line += group && others ? text::kHintChmodBoth
+            : group         ? text::kHintChmodGroup
+                            : text::kHintChmodOthers;
+    line += part;
+  }
+  return line;
 }
 
 }  // namespace
@@ -25,12 +73,29 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
   platform::FileStatus run_as;
   run_as.owner = fs.run_account();
   const bool root = run_as.owner == 0;
-  const std::string account = account_word(fs.owner_name(run_as));
+  const std::string account = console::account_word(fs.owner_name(run_as));
   const std::string part = console::shell_word(fs, failure.part);
+  std::vector<Writer> writers = failure.writers;
+  if (writers.empty())
+    // A failure classified without its list of writers.
+    writers.push_back(
+        {failure.why == Failure::kUntrustedOthers ? Writer::Kind::kOthers : Writer::Kind::kGroup, 0,
+         failure.who});
   std::string line(text::kHintPlain);
-  if (failure.why == Failure::kUntrustedOwner && failure.part_is_folder) {
+  const std::string_view place = root ? text::kHintMoveRootPlace : text::kHintMoveOwnPlace;
+  if (failure.part_is_stream &&
+      (failure.why == Failure::kUntrustedOwner || !failure.part_is_folder)) {
+    // What a stream or a kernel link shows is another account's to give, or
+    // is named by a descriptor of this run alone: it is written anew, never
+    // copied or mended there.
+    line += text::kHintWriteFile;
+    line += place;
+    line += text::kHintMoveThen;
+    line += program;
+    line += text::kHintDashC;
+    line += place;
+  } else if (failure.why == Failure::kUntrustedOwner && failure.part_is_folder) {
     // A folder of another account's stays theirs: the file moves instead.
-    const std::string_view place = root ? text::kHintMoveRootPlace : text::kHintMoveOwnPlace;
     line += text::kHintMove;
     line += console::shell_word(fs, file_name);
     line += ' ';
@@ -42,7 +107,7 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
     line += text::kHintMoveOrRunAs;
     line += program;
     line += text::kHintMoveAs;
-    line += account_word(failure.who);
+    line += console::account_word(failure.who);
     line += text::kHintMoveOrRunAsEnd;
   } else if (failure.why == Failure::kUntrustedOwner) {
     line += root ? text::kHintMend : text::kHintMendAsRoot;
@@ -50,16 +115,14 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
     line += account;
     line += ' ';
     line += part;
+    if (!failure.writers.empty()) {
+      line += text::kHintAndThen;
+      line += mends(failure.writers, part);
+    }
   } else {
-    // Both write bits go at once, so one round of mending is enough.
-    const bool group = (failure.permissions & 020) != 0 && failure.why == Failure::kUntrustedGroup;
-    const bool others = (failure.permissions & 002) != 0;
+    // Every write goes at once, so one round of mending is enough.
     line += text::kHintMend;
-    line += text::kHintChmod;
-    line += group && others ? text::kHintChmodBoth
-            : group         ? text::kHintChmodGroup
-                            : text::kHintChmodOthers;
-    line += part;
+    line += mends(writers, part);
   }
   line += text::kLineEnd;
   console.write_error(line);

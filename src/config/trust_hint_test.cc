@@ -15,15 +15,20 @@ namespace {
 
 using platform::Failure;
 using platform::FileFailure;
+using platform::Writer;
+using Kind = platform::Writer::Kind;
 
-FileFailure untrusted(Failure why, std::string part, bool folder, std::uint32_t permissions,
-                      std::string who) {
+FileFailure untrusted(Failure why, std::string part, bool folder, std::string who,
+                      std::vector<Writer> writers = {}) {
   FileFailure failure{why, std::move(part)};
   failure.part_is_folder = folder;
-  failure.permissions = permissions;
   failure.who = std::move(who);
+  failure.writers = std::move(writers);
   return failure;
 }
+
+const Writer kUsers{Kind::kGroup, 100, "users (100)"};
+const Writer kAnyone{Kind::kOthers, 0, ""};
 
 TEST(TrustHint, NamesTheCommandThatMendsWhatIsAtFault) {
   struct Case {
@@ -34,33 +39,50 @@ TEST(TrustHint, NamesTheCommandThatMendsWhatIsAtFault) {
   };
   const std::vector<Case> cases = {
       {"a file of another's, run by root", 0,
-       untrusted(Failure::kUntrustedOwner, "/etc/b.cfg", false, 0644, "bbs (1001)"),
+       untrusted(Failure::kUntrustedOwner, "/etc/b.cfg", false, "bbs (1001)"),
        "Abhilfe: chown 0 /etc/b.cfg"},
       {"a file of another's, run by an account", 1001,
-       untrusted(Failure::kUntrustedOwner, "/home/b b/b.cfg", false, 0644, "fido (1002)"),
+       untrusted(Failure::kUntrustedOwner, "/home/b b/b.cfg", false, "fido (1002)"),
        "Abhilfe als root: chown 1001 '/home/b b/b.cfg'"},
+      {"a file of another's that everyone may write", 0,
+       untrusted(Failure::kUntrustedOwner, "/etc/b.cfg", false, "bbs (1001)", {kAnyone}),
+       "Abhilfe: chown 0 /etc/b.cfg && chmod o-w /etc/b.cfg"},
       {"a folder of another's, run by root", 0,
-       untrusted(Failure::kUntrustedOwner, "/home/bbs", true, 0755, "bbs (1001)"),
+       untrusted(Failure::kUntrustedOwner, "/home/bbs", true, "bbs (1001)"),
        "Die Konfiguration an einen Ort legen, den nur root und dieses Konto \x84"
        "ndern k\x94"
        "nnen: install -m 644 /home/bbs/brivalto.cfg /etc/brivalto.cfg, dann brivalto -c "
        "/etc/brivalto.cfg; oder brivalto als bbs laufen lassen"},
       {"a folder of another's, run by an account", 1001,
-       untrusted(Failure::kUntrustedOwner, "/home/bbs", true, 0755, "fido (1002)"),
+       untrusted(Failure::kUntrustedOwner, "/home/bbs", true, "fido (1002)"),
        "Die Konfiguration an einen Ort legen, den nur root und dieses Konto \x84"
        "ndern k\x94"
        "nnen: install -m 644 /home/bbs/brivalto.cfg ~/brivalto.cfg, dann brivalto -c "
        "~/brivalto.cfg; oder brivalto als fido laufen lassen"},
       {"its group may write", 0,
-       untrusted(Failure::kUntrustedGroup, "/etc/b.cfg", false, 0664, "users (100)"),
+       untrusted(Failure::kUntrustedGroup, "/etc/b.cfg", false, "users (100)", {kUsers}),
        "Abhilfe: chmod g-w /etc/b.cfg"},
       {"its group and everyone may write", 0,
-       untrusted(Failure::kUntrustedGroup, "/etc", true, 0777, "users (100)"),
+       untrusted(Failure::kUntrustedGroup, "/etc", true, "users (100)", {kUsers, kAnyone}),
        "Abhilfe: chmod go-w /etc"},
-      {"everyone may write", 0, untrusted(Failure::kUntrustedOthers, "/etc", true, 0757, ""),
+      {"everyone may write", 0, untrusted(Failure::kUntrustedOthers, "/etc", true, "", {kAnyone}),
        "Abhilfe: chmod o-w /etc"},
-      {"everyone may write, its private group too", 0,
-       untrusted(Failure::kUntrustedOthers, "/etc", true, 0777, ""), "Abhilfe: chmod o-w /etc"},
+      {"everyone may write, as a sticky folder's entry is classified", 0,
+       untrusted(Failure::kUntrustedOthers, "/etc", true, ""), "Abhilfe: chmod o-w /etc"},
+      {"an account and a group of its ACL, its group and everyone may write", 0,
+       untrusted(Failure::kUntrustedGroup, "/etc/b.cfg", false, "mbox (1002)",
+                 {{Kind::kAclUser, 1002, "mbox (1002)"},
+                  kUsers,
+                  {Kind::kAclGroup, 60, "fidonet (60)"},
+                  kAnyone}),
+       "Abhilfe: setfacl -x u:mbox,g:fidonet /etc/b.cfg && chmod go-w /etc/b.cfg"},
+      {"an account of its ACL alone", 0,
+       untrusted(Failure::kUntrustedGroup, "/etc", true, "1002", {{Kind::kAclUser, 1002, "1002"}}),
+       "Abhilfe: setfacl -x u:1002 /etc"},
+      {"an ACL that cannot be read", 0,
+       untrusted(Failure::kUntrustedGroup, "/etc/b.cfg", false, "users (100)",
+                 {{Kind::kAclUnreadable, 100, "users (100)"}}),
+       "Abhilfe: setfacl -b /etc/b.cfg"},
   };
   for (const Case& c : cases) {
     testing::FakeFileSystem fs;
@@ -69,6 +91,37 @@ TEST(TrustHint, NamesTheCommandThatMendsWhatIsAtFault) {
     hint_untrusted(console, c.failure, "/home/bbs/brivalto.cfg", fs, text::kRunProgram);
     EXPECT_EQ(console.errors, "   Hinweis: " + c.hint + "\r\n") << c.what;
     EXPECT_EQ(console.text, "") << c.what;
+  }
+  // What a kernel link or a stream shows is never copied from there.
+  for (const std::uint32_t run_as : {0u, 1001u}) {
+    testing::FakeFileSystem fs;
+    fs.set_process_owner(run_as);
+    CapturedConsole console;
+    FileFailure failure = untrusted(Failure::kUntrustedOwner, "/proc/77/fd", true, "bbs (1001)");
+    failure.part_is_stream = true;
+    hint_untrusted(console, failure, "/proc/77/fd/3", fs, text::kRunProgram);
+    const std::string place = run_as == 0 ? "/etc/brivalto.cfg" : "~/brivalto.cfg";
+    EXPECT_EQ(console.errors,
+              "   Hinweis: Die Konfiguration als Datei an einen Ort schreiben, den "
+              "nur root und dieses Konto \x84"
+              "ndern k\x94"
+              "nnen, etwa " +
+                  place + ", dann brivalto -c " + place + "\r\n");
+    EXPECT_EQ(console.errors.find("/proc"), std::string::npos);
+    // The stream itself, which everyone may write: its name is this run's
+    // descriptor, which a mend in the sysop's shell would not reach.
+    CapturedConsole own;
+    FileFailure open_to_all =
+        untrusted(Failure::kUntrustedOthers, "/proc/self/fd/3", false, "", {kAnyone});
+    open_to_all.part_is_stream = true;
+    hint_untrusted(own, open_to_all, "/dev/fd/3", fs, text::kRunProgram);
+    EXPECT_EQ(own.errors, console.errors);
+    // A folder on its way is mended where it is.
+    CapturedConsole folder;
+    FileFailure above = untrusted(Failure::kUntrustedOthers, "/srv", true, "", {kAnyone});
+    above.part_is_stream = true;
+    hint_untrusted(folder, above, "/srv/fifo", fs, text::kRunProgram);
+    EXPECT_EQ(folder.errors, "   Hinweis: Abhilfe: chmod o-w /srv\r\n");
   }
   // Any other failure has no such mend.
   testing::FakeFileSystem fs;
@@ -83,8 +136,7 @@ TEST(TrustHint, APreviewsMoveLeadsToAPreview) {
   testing::FakeFileSystem fs;
   fs.set_process_owner(0);
   CapturedConsole console;
-  hint_untrusted(console,
-                 untrusted(Failure::kUntrustedOwner, "/home/bbs", true, 0755, "bbs (1001)"),
+  hint_untrusted(console, untrusted(Failure::kUntrustedOwner, "/home/bbs", true, "bbs (1001)"),
                  "/home/bbs/brivalto.cfg", fs, text::kPreviewProgram);
   EXPECT_EQ(console.errors,
             "   Hinweis: Die Konfiguration an einen Ort legen, den nur root und dieses Konto \x84"
@@ -92,6 +144,13 @@ TEST(TrustHint, APreviewsMoveLeadsToAPreview) {
             "nnen: install -m 644 /home/bbs/brivalto.cfg /etc/brivalto.cfg, dann "
             "brivalto-vorschau -c /etc/brivalto.cfg; oder brivalto-vorschau als bbs laufen "
             "lassen\r\n");
+  // A stream's configuration, written anew, is previewed then too.
+  CapturedConsole stream;
+  FileFailure failure = untrusted(Failure::kUntrustedOwner, "/proc/77/fd", true, "bbs (1001)");
+  failure.part_is_stream = true;
+  hint_untrusted(stream, failure, "/proc/77/fd/3", fs, text::kPreviewProgram);
+  EXPECT_TRUE(stream.errors.ends_with(", dann brivalto-vorschau -c /etc/brivalto.cfg\r\n"))
+      << stream.errors;
 }
 
 }  // namespace

@@ -4,6 +4,50 @@
 
 namespace brivalto::console {
 
+std::string writer_words(const std::vector<platform::Writer>& writers) {
+  using Kind = platform::Writer::Kind;
+  std::string words;
+  for (std::size_t k = 0; k < writers.size(); ++k) {
+    if (k > 0) words += k + 1 == writers.size() ? text::kWriterLast : text::kWriterList;
+    const platform::Writer& writer = writers[k];
+    switch (writer.kind) {
+      case Kind::kOwner:
+        words += writer.name;
+        break;
+      case Kind::kGroup:
+        words += text::kReasonUntrustedGroup;
+        words += writer.name;
+        break;
+      case Kind::kOthers:
+        words += text::kReasonUntrustedOthers;
+        break;
+      case Kind::kAclUser:
+        words += text::kWriterAccount;
+        words += writer.name;
+        words += text::kWriterByAclUser;
+        words += account_word(writer.name);
+        break;
+      case Kind::kAclGroup:
+        words += text::kReasonUntrustedGroup;
+        words += writer.name;
+        words += text::kWriterByAclGroup;
+        words += account_word(writer.name);
+        break;
+      case Kind::kAclUnreadable:
+        words += text::kWriterAclUnreadable;
+        words += writer.name;
+        words += text::kWriterAclUnreadableEnd;
+        break;
+    }
+  }
+  return words;
+}
+
+std::string account_word(const std::string& words) {
+  const std::size_t number = words.find(" (");
+  return number == std::string::npos ? words : words.substr(0, number);
+}
+
 std::string failure_text(const platform::FileFailure& failure) {
   using platform::Failure;
   auto with_part = [&](std::string_view words) {
@@ -63,8 +107,17 @@ std::string failure_text(const platform::FileFailure& failure) {
       words += failure.part;
       words += text::kReasonLinkRefusedTo;
       words += failure.target;
-      words += text::kReasonLinkRefusedOwner;
-      words += failure.link_owner;
+      if (failure.writers.empty()) {
+        words += text::kReasonLinkRefusedOwner;
+        words += failure.link_owner;
+      } else {
+        words += text::kReasonLinkRefusedSecondName;
+        words += writer_words(failure.writers);
+        words += text::kReasonLinkRefusedMayChange;
+        const std::string_view may =
+            failure.writers.size() > 1 ? text::kReasonUntrustedMayMany : text::kReasonUntrustedMay;
+        words += may.substr(0, may.size() - 1);
+      }
       words += failure.target_missing ? text::kReasonLinkRefusedFolderOwner
                                       : text::kReasonLinkRefusedTargetOwner;
       words += failure.target_owner;
@@ -72,12 +125,17 @@ std::string failure_text(const platform::FileFailure& failure) {
       return words;
     }
     case Failure::kSecondName: {
-      std::string words(text::kReasonSecondName);
+      std::string words(failure.writers.empty() ? text::kReasonSecondName
+                                                : text::kReasonSecondNameWriters);
       words += failure.part;
       words += text::kReasonSecondNameOwner;
       words += failure.target_owner;
       words += text::kReasonSecondNameFolder;
       words += failure.who;
+      if (!failure.writers.empty()) {
+        words += text::kReasonSecondNameMayChange;
+        words += writer_words(failure.writers);
+      }
       words += text::kReasonSecondNameEnd;
       return words;
     }
@@ -88,19 +146,30 @@ std::string failure_text(const platform::FileFailure& failure) {
                                               : text::kReasonUntrustedFile);
       part += failure.part;
       std::string words(text::kReasonUntrusted);
+      const std::string_view may =
+          failure.writers.size() > 1 ? text::kReasonUntrustedMayMany : text::kReasonUntrustedMay;
       if (failure.why == Failure::kUntrustedOwner) {
         words += part;
         words += text::kReasonUntrustedOwner;
         words += failure.who;
+        if (!failure.writers.empty()) {
+          words += text::kReasonUntrustedAnd;
+          words += writer_words(failure.writers);
+          words += may.substr(0, may.size() - 1);
+          words += failure.part_is_folder ? text::kReasonUntrustedChangeFolder
+                                          : text::kReasonUntrustedChangeFile;
+        }
         return words;
       }
-      if (failure.why == Failure::kUntrustedGroup) {
-        words += text::kReasonUntrustedGroup;
-        words += failure.who;
+      if (failure.writers.empty()) {
+        // As classified alone.
+        words += failure.why == Failure::kUntrustedGroup
+                     ? std::string(text::kReasonUntrustedGroup) + failure.who
+                     : std::string(text::kReasonUntrustedOthers);
       } else {
-        words += text::kReasonUntrustedOthers;
+        words += writer_words(failure.writers);
       }
-      words += text::kReasonUntrustedMay;
+      words += may;
       words += part;
       words += text::kReasonUntrustedChange;
       return words;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/file_system.h"
@@ -16,6 +17,13 @@ namespace brivalto::console {
 // directory, a file where a directory should be, the directory a screen is
 // created in), the part follows the words.
 std::string failure_text(const platform::FileFailure& failure);
+
+// Who may change a file, as a reason lists them: "die Gruppe fidonet (50)
+// und jedes Konto".
+std::string writer_words(const std::vector<platform::Writer>& writers);
+
+// An account or group as a command takes it: "bbs" of "bbs (1001)".
+std::string account_word(const std::string& words);
 
 // Writes "   Grund: " and the reason as one line on standard error.
 void write_reason(Console& console, std::string_view reason);

@@ -57,7 +57,7 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
        "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben"},
       {Failure::kReaderStalled,
        "Das Programm an der Named Pipe (FIFO) nimmt den Bildschirm nicht ab "
-       "(5 Sekunden ohne Fortschritt)"},
+       "(5 Sekunden gewartet)"},
       {Failure::kChanged,
        "Die Datei wurde w\x84"
        "hrend des Laufs ver\x84"
@@ -111,6 +111,127 @@ TEST(FailureText, ARefusedLinkNamesTheLinkItsTargetAndBothOwners) {
   failure.target_missing = true;
   EXPECT_EQ(failure_text(failure).substr(failure_text(failure).find(" (Link")),
             " (Link: bbs (1000), Ziel noch nicht da, sein Verzeichnis: root (0))");
+}
+
+// Everyone who may change the configuration is named at once: each ACL
+// entry by its account or group, "darf" for one, "d\x81rfen" for several.
+TEST(FailureText, AConfigurationOthersMayChangeNamesEveryoneAtOnce) {
+  using Kind = platform::Writer::Kind;
+  const platform::Writer group{Kind::kGroup, 50, "fidonet (50)"};
+  const platform::Writer anyone{Kind::kOthers, 0, ""};
+  const platform::Writer account{Kind::kAclUser, 1002, "mbox (1002)"};
+  const platform::Writer acl_group{Kind::kAclGroup, 60, "staff (60)"};
+  const platform::Writer unreadable{Kind::kAclUnreadable, 50, "fidonet (50)"};
+  const std::string start =
+      "Die Konfiguration kann ein anderes Konto als root und dieses \x84"
+      "ndern, so wird sie nicht befolgt: ";
+  struct Case {
+    Failure why;
+    bool folder;
+    std::vector<platform::Writer> writers;
+    std::string words;  // after `start`
+  };
+  const std::vector<Case> cases = {
+      {Failure::kUntrustedGroup,
+       false,
+       {group},
+       "die Gruppe fidonet (50) darf die Datei /c \x84"
+       "ndern"},
+      {Failure::kUntrustedOthers,
+       true,
+       {anyone},
+       "jedes Konto darf das Verzeichnis /c \x84"
+       "ndern"},
+      {Failure::kUntrustedGroup,
+       false,
+       {group, anyone},
+       "die Gruppe fidonet (50) und jedes Konto d\x81"
+       "rfen die Datei /c \x84"
+       "ndern"},
+      {Failure::kUntrustedGroup,
+       false,
+       {account, group, acl_group, anyone},
+       "das Konto mbox (1002) durch den ACL-Eintrag user:mbox, die Gruppe fidonet (50), die "
+       "Gruppe staff (60) durch den ACL-Eintrag group:staff und jedes Konto d\x81"
+       "rfen die Datei /c \x84"
+       "ndern"},
+      {Failure::kUntrustedGroup,
+       true,
+       {unreadable},
+       "wer in ihrer ACL steht (die nicht zu lesen ist, Gruppe fidonet (50)) darf das Verzeichnis "
+       "/c \x84"
+       "ndern"},
+      {Failure::kUntrustedOwner,
+       false,
+       {},
+       "die Datei /c geh\x94"
+       "rt bbs (1001)"},
+      {Failure::kUntrustedOwner,
+       false,
+       {anyone},
+       "die Datei /c geh\x94"
+       "rt bbs (1001), und jedes Konto darf sie \x84"
+       "ndern"},
+      {Failure::kUntrustedOwner,
+       true,
+       {group, anyone},
+       "das Verzeichnis /c geh\x94"
+       "rt bbs (1001), und die Gruppe fidonet (50) und jedes Konto d\x81"
+       "rfen es \x84"
+       "ndern"},
+  };
+  // A failure classified without its list reads as its class.
+  platform::FileFailure alone{Failure::kUntrustedGroup, "/c"};
+  alone.who = "fidonet (50)";
+  EXPECT_EQ(failure_text(alone), start +
+                                     "die Gruppe fidonet (50) darf die Datei /c \x84"
+                                     "ndern");
+  alone.why = Failure::kUntrustedOthers;
+  EXPECT_EQ(failure_text(alone), start +
+                                     "jedes Konto darf die Datei /c \x84"
+                                     "ndern");
+  for (const Case& c : cases) {
+    platform::FileFailure failure{c.why, "/c"};
+    failure.part_is_folder = c.folder;
+    failure.who = c.why == Failure::kUntrustedOwner ? "bbs (1001)" : c.writers.front().name;
+    failure.writers = c.writers;
+    EXPECT_EQ(failure_text(failure), start + c.words) << c.words;
+  }
+}
+
+// A second name that anyone who may change the folder may have given, and
+// a link so named, say who that is.
+TEST(FailureText, ASecondNameInAFolderOthersMayChangeNamesThem) {
+  platform::FileFailure failure{Failure::kSecondName, "/fd/outbound.his"};
+  failure.target_owner = "root (0)";
+  failure.who = "root (0)";
+  EXPECT_EQ(failure_text(failure),
+            "Die Datei hat einen weiteren Namen, den ihr der Besitzer dieses Verzeichnisses "
+            "gegeben haben kann; so wird sie nicht gelesen: /fd/outbound.his (Datei: root (0), "
+            "Verzeichnis: root (0))");
+  failure.writers = {{platform::Writer::Kind::kGroup, 50, "fidonet (50)"}};
+  EXPECT_EQ(failure_text(failure),
+            "Die Datei hat einen weiteren Namen, den ihr jeder gegeben haben kann, der dieses "
+            "Verzeichnis \x84"
+            "ndern darf; so wird sie nicht gelesen: /fd/outbound.his (Datei: root (0), "
+            "Verzeichnis: root (0), \x84"
+            "ndern darf es auch die Gruppe fidonet (50))");
+  platform::FileFailure link{Failure::kLinkRefused, "/tmp/s/out.ans"};
+  link.target = "/etc/x";
+  link.link_owner = "root (0)";
+  link.target_owner = "root (0)";
+  link.writers = {{platform::Writer::Kind::kOthers, 0, ""}};
+  EXPECT_EQ(failure_text(link),
+            "Einem symbolischen Link wird nicht gefolgt, er geh\x94"
+            "rt weder root noch diesem Konto noch dem Besitzer seines Ziels: /tmp/s/out.ans -> "
+            "/etc/x (Link mit weiterem Namen in einem Verzeichnis, das auch jedes Konto \x84"
+            "ndern darf, Ziel: root (0))");
+  link.writers.push_back({platform::Writer::Kind::kAclUser, 1002, "mbox (1002)"});
+  EXPECT_NE(failure_text(link).find("das auch jedes Konto und das Konto mbox (1002) durch den "
+                                    "ACL-Eintrag user:mbox \x84"
+                                    "ndern d\x81"
+                                    "rfen, Ziel: "),
+            std::string::npos);
 }
 
 TEST(FailureText, ReasonIsOneLineOnStandardErrorOnly) {

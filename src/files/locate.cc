@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/link_rule.h"
+#include "files/other_writers.h"
 
 namespace brivalto::files {
 
@@ -52,13 +53,6 @@ FileFailure enter(Folder& folder, std::string_view name, const FileStatus& seen,
   if (FileFailure f = next->own_status(opened); f.failed()) return f;
   if (!(opened.identity == seen.identity)) return {Failure::kChanged, {}};
   return {};
-}
-
-// Whether `entry`, found in a folder owned by `folder`, has a further name
-// that the folder's owner may have given it. Only a file's owner may name
-// it where protected hard links are on; elsewhere anyone may.
-bool named_by_other(const FileStatus& entry, const FileStatus& folder) {
-  return entry.kind != FileKind::kDirectory && entry.links > 1 && entry.owner != folder.owner;
 }
 
 // Folders deep enough for a sysop's paths.
@@ -136,7 +130,9 @@ class Walk {
       if (FileFailure f = here.folder->status(name, status); f.failed()) return f;
       if (way_ != nullptr || status.links > 1) {
         if (FileFailure f = known(here); f.failed()) return f;
-        if (way_ != nullptr) way_->push_back({here.path, here.status, spelled, status});
+        if (way_ != nullptr)
+          way_->push_back(
+              {here.path, here.status, spelled, status, here.folder, std::string(name)});
       }
 
       if (status.kind == FileKind::kLink) {
@@ -160,7 +156,7 @@ class Walk {
         out.name = std::string(name);
         out.path = std::move(spelled);
         out.names_folder = ends_in_separator;
-        if (named_by_other(status, here.status)) {
+        if (status.links > 1 && named_by_other(status, here, out.folder_writers)) {
           out.second_name = true;
           out.folder_owner = here.status;
         }
@@ -271,10 +267,14 @@ class Walk {
     Place& here = trail_.back();
     platform::LinkReading reading;
     if (FileFailure f = here.folder->read_link(name, reading); f.failed()) return f;
-    // Another account's second name for a link counts as its own link.
+    // Another account's second name for a link counts as its own link;
+    // where anyone of a group, an ACL or everyone may have given it, no
+    // one vouches for it.
+    std::vector<platform::Writer> namers;
     if (reading.link.links > 1) {
       if (FileFailure f = known(here); f.failed()) return f;
-      if (named_by_other(reading.link, here.status)) reading.link.owner = here.status.owner;
+      if (named_by_other(reading.link, here, namers) && namers.empty())
+        reading.link.owner = here.status.owner;
     }
     if (reading.by_kernel) {
       led = Location{};
@@ -284,7 +284,7 @@ class Walk {
       led.path = spelled;
       led.status = reading.reached;
       led.kernel_link = true;
-      return judge(reading.link, led.status, false, spelled, std::move(reading.target));
+      return judge(reading.link, led.status, false, spelled, std::move(reading.target), namers);
     }
     if (reading.target.empty()) return {Failure::kNotFound, {}};
     if (FileFailure f = run(reading.target, led); f.failed()) return f;
@@ -293,17 +293,33 @@ class Walk {
     if (reached.kind == FileKind::kMissing)
       if (FileFailure f = led.folder->own_status(reached); f.failed()) return f;
     return judge(reading.link, reached, led.status.kind == FileKind::kMissing, spelled,
-                 reading.target);
+                 reading.target, namers);
+  }
+
+  // Whether `entry`, with a further name, found in the folder `place`, may
+  // have been given that name by another account: the folder's owner,
+  // where the entry is not theirs, or anyone else who may change the
+  // folder (`namers`). Only a file's owner may name it where protected
+  // hard links are on; elsewhere anyone may who may write the folder.
+  // `place` is known().
+  bool named_by_other(const FileStatus& entry, Place& place,
+                      std::vector<platform::Writer>& namers) {
+    namers.clear();
+    if (entry.kind == FileKind::kDirectory || entry.links <= 1) return false;
+    namers = other_writers(fs_, *place.folder, "", place.status);
+    return entry.owner != place.status.owner || !namers.empty();
   }
 
   FileFailure judge(const FileStatus& link, const FileStatus& reached, bool missing,
-                    const std::string& spelled, std::string target) {
-    if (may_follow(fs_, link, reached)) return {};
+                    const std::string& spelled, std::string target,
+                    std::vector<platform::Writer> namers) {
+    if (namers.empty() && may_follow(fs_, link, reached)) return {};
     FileFailure refused = at_part(Failure::kLinkRefused, spelled);
     refused.target = std::move(target);
     refused.link_owner = fs_.owner_name(link);
     refused.target_owner = fs_.owner_name(reached);
     refused.target_missing = missing;
+    refused.writers = std::move(namers);
     return refused;
   }
 

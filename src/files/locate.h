@@ -29,10 +29,12 @@ struct Location {
   // The last name is a link of the kernel's own: `status` is what it leads
   // to, and the folder opens `name` through it.
   bool kernel_link = false;
-  // The file has a further name and belongs to someone other than the
-  // folder's owner, who may have given it this one (`folder_owner`).
+  // The file has a further name that another account may have given it:
+  // the folder's owner (`folder_owner`), where the file is not theirs, or
+  // anyone else who may change the folder (`folder_writers`).
   bool second_name = false;
   platform::FileStatus folder_owner;
+  std::vector<platform::Writer> folder_writers;
 };
 
 // One look at a name on the way: the folder it was looked up in, as it
@@ -42,6 +44,8 @@ struct WayStep {
   platform::FileStatus folder;
   std::string path;  // the name after the folder
   platform::FileStatus entry;
+  std::shared_ptr<Folder> open;  // the folder, as the walk holds it
+  std::string name;              // the entry's name in it
 };
 
 // Links are followed up to this many in all; more is taken for a loop.
@@ -74,8 +78,10 @@ inline constexpr int kMaxLinks = 40;
 // link is followed only when the link rule (files/link_rule.h) allows it
 // (kLinkRefused names the link, its target and both owners). A failure
 // names the part of the path at fault: the first missing folder, the file
-// where a folder should be. A file with a second name in another owner's
-// folder, or a link so named, counts as that owner's. `way`, where given, gets every look the
+// where a folder should be. A file with a second name (a further hard link)
+// in another owner's folder, or a link so named, counts as that owner's;
+// in a folder a group, an ACL entry or everyone may change, such a file is
+// marked and such a link refused. `way`, where given, gets every look the
 // walk made, in order.
 FileFailure locate(FileSystem& fs, const std::string& path, Location& where,
                    std::vector<WayStep>* way = nullptr);

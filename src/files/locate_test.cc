@@ -333,6 +333,78 @@ TEST_F(LocateLinks, ASecondNameInAnotherOwnersFolderCountsAsTheirs) {
   EXPECT_FALSE(locate(fs, "/home/a/sub/x", where).failed());
 }
 
+// In a folder that others than its owner may change (its group, an entry
+// of its ACL, anyone, sticky or not), any of them may have given a file its
+// second name: the file is not read, whoever owns it and the folder, and
+// such a link is followed by no one's word.
+TEST_F(LocateLinks, ASecondNameInAFolderOthersMayChangeCountsAsTheirs) {
+  using platform::Writer;
+  struct Case {
+    const char* what;
+    std::uint32_t mode;
+    std::string acl;
+    bool refused;
+    std::vector<Writer> namers;
+  };
+  const std::string group_entry =
+      testing::encode_acl({{platform::AclEntry::Tag::kOwner, 7, 0},
+                           {platform::AclEntry::Tag::kOwningGroup, 5, 0},
+                           {platform::AclEntry::Tag::kGroup, 7, 60},
+                           {platform::AclEntry::Tag::kMask, 7, 0},
+                           {platform::AclEntry::Tag::kOthers, 5, 0}});
+  const std::vector<Case> cases = {
+      {"a folder only its owner may write", 0755, "", false, {}},
+      {"a group folder", 02775, "", true, {{Writer::Kind::kGroup, 50, "group 50"}}},
+      {"a sticky folder",
+       01777,
+       "",
+       true,
+       {{Writer::Kind::kGroup, 50, "group 50"}, {Writer::Kind::kOthers, 0, ""}}},
+      {"a folder a group of its ACL may write",
+       0775,
+       group_entry,
+       true,
+       {{Writer::Kind::kAclGroup, 60, "group 60"}}},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint32_t owner : {0u, 1000u}) {
+      FakeFileSystem box;
+      box.add_directory("/fd");
+      box.set_owner("/fd", owner);
+      box.set_group("/fd", 50);
+      box.set_mode("/fd", c.mode);
+      if (!c.acl.empty()) box.set_acl("/fd", c.acl);
+      // The folder owner's own file, with a further name.
+      box.add_file("/fd/outbound.his", "secret");
+      box.set_owner("/fd/outbound.his", owner);
+      box.set_links("/fd/outbound.his", 2);
+      ReadableFile file(box);
+      EXPECT_EQ(file.open("/fd/outbound.his", ReadableFile::Accept::kRegularOnly), !c.refused)
+          << c.what << ", of " << owner;
+      if (c.refused) {
+        EXPECT_EQ(file.failure().why, Failure::kSecondName) << c.what;
+        EXPECT_EQ(file.failure().writers, c.namers) << c.what;
+      }
+      // Its one name alone is read.
+      box.set_links("/fd/outbound.his", 1);
+      EXPECT_TRUE(file.open("/fd/outbound.his", ReadableFile::Accept::kRegularOnly)) << c.what;
+
+      // The owner's link to the owner's file, with a further name.
+      box.add_file("/key", "k");
+      box.set_owner("/key", owner);
+      box.add_link("/fd/out.ans", "/key");
+      box.set_owner("/fd/out.ans", owner);
+      box.set_links("/fd/out.ans", 2);
+      Location where;
+      FileFailure f = locate(box, "/fd/out.ans", where);
+      EXPECT_EQ(f.why, c.refused ? Failure::kLinkRefused : Failure::kNone) << c.what;
+      EXPECT_EQ(f.writers, c.namers) << c.what;
+      box.set_links("/fd/out.ans", 1);
+      EXPECT_FALSE(locate(box, "/fd/out.ans", where).failed()) << c.what;
+    }
+  }
+}
+
 // Within a run each folder is opened once: a later path under a held
 // folder is walked from there, as long as the folder is still where its
 // path says; one moved since is looked for anew, as a first walk would.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "files/locate.h"
 #include "files/trust.h"
@@ -10,6 +11,7 @@ namespace brivalto::files {
 
 using platform::Failure;
 using platform::FileKind;
+using platform::FileSystem;
 
 namespace {
 
@@ -35,6 +37,39 @@ class BytesStream final : public platform::ReadStream {
   std::string bytes_;
   std::size_t at_ = 0;
 };
+
+// `name` after the full name `folder`, with the system's separator.
+std::string below(const FileSystem& fs, const std::string& folder, const std::string& name) {
+  if (name.empty()) return folder;
+  if (!folder.empty() && fs.is_separator(folder.back())) return folder + name;
+  return folder + fs.syntax().separator + name;
+}
+
+// For `path` from the current folder, puts the folders from the root down to
+// it before `way`, the looks of the walk from there, and spells them and
+// `at` from the root, so that the path is judged as its full name would be. The current folder is
+// found by the name the kernel has for it, walked anew, and must be the very folder the path was
+// walked from.
+FileFailure from_root(FileSystem& fs, const std::string& path, std::vector<WayStep>& way,
+                      Location& at) {
+  if (fs.root_length(path) > 0 || way.empty() || !fs.has_numbered_owners()) return {};
+  const std::string current = fs.current_folder_name();
+  if (current.empty() || fs.root_length(current) == 0) return {Failure::kChanged, {}};
+  Location here;
+  std::vector<WayStep> down;
+  if (FileFailure f = locate(fs, current, here, &down); f.failed()) return f;
+  if (here.status.kind != FileKind::kDirectory ||
+      !(here.status.identity == way.front().folder.identity))
+    return {Failure::kChanged, {}};
+  for (WayStep& step : way) {
+    step.folder_path = below(fs, current, step.folder_path);
+    step.path = below(fs, current, step.path);
+  }
+  at.path = below(fs, current, at.path);
+  down.insert(down.end(), std::make_move_iterator(way.begin()), std::make_move_iterator(way.end()));
+  way = std::move(down);
+  return {};
+}
 
 }  // namespace
 
@@ -73,13 +108,23 @@ bool ReadableFile::open(const std::string& path, Accept accept, Trust trust) {
     failure_ = {Failure::kSecondName, at.path};
     failure_.who = fs_.owner_name(at.folder_owner);
     failure_.target_owner = fs_.owner_name(at.status);
+    failure_.writers = at.folder_writers;
+    // Named from the current folder, it is named by its full name, as the
+    // trust check names it.
+    Location named = at;
+    std::vector<WayStep> above = way;
+    if (!from_root(fs_, path, above, named).failed()) failure_.part = named.path;
     return false;
   }
-  if (trust != Trust::kAny)
-    if (FileFailure f = judge_trust(fs_, at, way); f.failed()) {
+  if (trust != Trust::kAny) {
+    Location judged = at;
+    FileFailure f = from_root(fs_, path, way, judged);
+    if (!f.failed()) f = judge_trust(fs_, judged, way);
+    if (f.failed()) {
       failure_ = std::move(f);
       return false;
     }
+  }
   if (FileFailure f = at.folder->open_read(at.name, accept, stream_); f.failed()) {
     failure_ = std::move(f);
     return false;

@@ -29,7 +29,6 @@ constexpr int kCreateAttempts = 16;
 // far apart, before the write counts as failed.
 constexpr int kReplaceAttempts = 10;
 constexpr int kReplaceRetryMilliseconds = 100;
-constexpr std::uint32_t kStickyBit = 01000;
 
 class TerminationHeld {
  public:
@@ -181,7 +180,7 @@ void ReplacingFile::remove_leftovers() {
   // In a sticky folder only what the screen's owner could remove there:
   // its own files, the folder owner's and the run's.
   std::vector<std::uint32_t> owners;
-  if (fs_.has_numbered_owners() && (folder_status_.permissions & kStickyBit) != 0)
+  if (fs_.has_numbered_owners() && folder_status_.is_sticky())
     owners = {fs_.run_account(), folder_status_.owner,
               target_exists_ ? target_.status.owner : fs_.run_account()};
   for (const std::string& entry : listing.names)

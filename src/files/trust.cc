@@ -3,56 +3,58 @@
 #include <string>
 #include <utility>
 
+#include "files/other_writers.h"
+
 namespace brivalto::files {
 
 using platform::Failure;
 using platform::FileFailure;
 using platform::FileKind;
 using platform::FileStatus;
+using platform::Writer;
 
 namespace {
 
-constexpr std::uint32_t kGroupWrite = 020;
-constexpr std::uint32_t kOthersWrite = 002;
-constexpr std::uint32_t kSticky = 01000;
-
 class Judge {
  public:
-  explicit Judge(platform::FileSystem& fs) : fs_(fs), account_(fs.run_account()) {}
+  explicit Judge(platform::FileSystem& fs) : fs_(fs) {}
 
-  bool trusted_owner(std::uint32_t owner) const { return owner == 0 || owner == account_; }
+  bool trusted_owner(std::uint32_t owner) const { return trusted_account(fs_, owner); }
 
-  // What another account may change of `status`, spelled `path`; a sticky
+  // What another account may change of `status`, found as `name` in
+  // `folder` ("" for the folder itself) and spelled `path`; a sticky
   // folder's write permission is judged by its entry instead.
-  FileFailure judge(const FileStatus& status, const std::string& path, bool folder,
-                    bool sticky_allowed) {
-    if (!trusted_owner(status.owner))
-      return untrusted(Failure::kUntrustedOwner, status, path, folder, fs_.owner_name(status));
-    if (sticky_allowed && (status.permissions & kSticky) != 0) return {};
-    if ((status.permissions & kGroupWrite) != 0 && !fs_.is_private_group(status.group))
-      return untrusted(Failure::kUntrustedGroup, status, path, folder,
-                       fs_.group_name(status.group));
-    if ((status.permissions & kOthersWrite) != 0)
-      return untrusted(Failure::kUntrustedOthers, status, path, folder, {});
-    return {};
+  FileFailure judge(platform::Folder& folder, std::string_view name, const FileStatus& status,
+                    const std::string& path, bool is_folder, bool sticky_allowed) {
+    const bool owner_trusted = trusted_owner(status.owner);
+    if (owner_trusted && sticky_allowed && status.is_sticky()) return {};
+    std::vector<Writer> writers = other_writers(fs_, folder, name, status);
+    if (owner_trusted && writers.empty()) return {};
+    Failure why = Failure::kUntrustedOwner;
+    std::string who;
+    if (!owner_trusted) {
+      who = fs_.owner_name(status);
+    } else {
+      why = writers.size() == 1 && writers.front().kind == Writer::Kind::kOthers
+                ? Failure::kUntrustedOthers
+                : Failure::kUntrustedGroup;
+      who = writers.front().name;
+    }
+    FileFailure failure{why, path.empty() ? current() : path};
+    failure.who = std::move(who);
+    failure.part_is_folder = is_folder;
+    failure.permissions = status.permissions;
+    failure.writers = std::move(writers);
+    return failure;
   }
 
  private:
-  FileFailure untrusted(Failure why, const FileStatus& status, const std::string& path, bool folder,
-                        std::string who) {
-    FileFailure failure{why, path.empty() ? current() : path};
-    failure.who = std::move(who);
-    failure.part_is_folder = folder;
-    failure.permissions = status.permissions;
-    return failure;
-  }
   std::string current() {
     std::string name = fs_.current_folder_name();
     return name.empty() ? std::string(".") : name;
   }
 
   platform::FileSystem& fs_;
-  std::uint32_t account_;
 };
 
 }  // namespace
@@ -61,14 +63,20 @@ FileFailure judge_trust(platform::FileSystem& fs, const Location& at,
                         const std::vector<WayStep>& way) {
   if (!fs.has_numbered_owners()) return {};
   Judge judge(fs);
+  FileFailure failure;
   for (const WayStep& step : way) {
-    if (FileFailure f = judge.judge(step.folder, step.folder_path, true, true); f.failed())
-      return f;
+    failure = judge.judge(*step.open, "", step.folder, step.folder_path, true, true);
     // Only the owner of an entry in a sticky folder may replace it.
-    if ((step.folder.permissions & kSticky) != 0 && !judge.trusted_owner(step.entry.owner))
-      return judge.judge(step.entry, step.path, step.entry.kind == FileKind::kDirectory, false);
+    if (!failure.failed() && step.folder.is_sticky() && !judge.trusted_owner(step.entry.owner))
+      failure = judge.judge(*step.open, step.name, step.entry, step.path,
+                            step.entry.kind == FileKind::kDirectory, false);
+    if (failure.failed()) break;
   }
-  return judge.judge(at.status, at.path, false, false);
+  if (!failure.failed())
+    failure = judge.judge(*at.folder, at.name, at.status, at.path, false, false);
+  if (failure.failed())
+    failure.part_is_stream = at.kernel_link || at.status.kind != FileKind::kRegular;
+  return failure;
 }
 
 }  // namespace brivalto::files

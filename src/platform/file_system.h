@@ -61,6 +61,24 @@ enum class Failure {
   kOther,
 };
 
+// Someone besides root and the run's account who may change a file, as
+// the kernel decides it: its owner, its group, anyone, or an entry of its
+// access ACL (the named account or group it lets write).
+struct Writer {
+  enum class Kind {
+    kOwner,
+    kGroup,
+    kOthers,
+    kAclUser,
+    kAclGroup,
+    kAclUnreadable,  // the group bits allow writing, the ACL cannot be read
+  };
+  Kind kind = Kind::kOthers;
+  std::uint32_t id = 0;  // the account or group, but for kOthers
+  std::string name;      // in words for a sysop: "bbs (1001)"
+  bool operator==(const Writer&) const = default;
+};
+
 // A failure with what a sysop needs to find its cause: the part of the
 // path at fault, where that is not the path itself (the first missing
 // directory, the file standing where a directory should, the directory a
@@ -85,6 +103,13 @@ struct FileFailure {
   std::string who;
   bool part_is_folder = false;
   std::uint32_t permissions = 0;  // of `part`, for kUntrusted*
+  // Everyone besides the owner who may change `part` (kUntrusted*), or the
+  // folder that gave a second name (kSecondName), all at once, so that one
+  // mend is enough.
+  std::vector<Writer> writers;
+  // The file the path led to is a stream, or reached through a kernel
+  // link (kUntrusted*): a copy of it is no mend.
+  bool part_is_stream = false;
   std::string system_text;
 
   bool failed() const { return why != Failure::kNone; }
@@ -120,6 +145,14 @@ struct FileStatus {
   // Windows: the file's attributes and its owner's security identifier.
   std::uint32_t attributes = 0;
   std::string owner_sid;
+
+  // What the POSIX mode says; where an access ACL extends it, the group
+  // bits are the ACL's mask (files/other_writers.h reads the rest).
+  bool group_may_write() const { return (permissions & 020) != 0; }
+  bool others_may_write() const { return (permissions & 002) != 0; }
+  // A folder whose entries only their owners (and the folder's) may
+  // replace or remove.
+  bool is_sticky() const { return (permissions & 01000) != 0; }
 };
 
 // What a file opened for reading may be.
@@ -198,6 +231,16 @@ class Folder {
   // one opened link: a link exchanged for another between two looks cannot
   // lend the other its owner. kChanged when `name` is no link any more.
   virtual FileFailure read_link(std::string_view name, LinkReading& reading) = 0;
+  // The access ACL of `name`, a file of the kind `kind`, or of this folder
+  // for "", in the system's bytes (platform/posix_acl.h); empty where it
+  // has none or the system keeps none. Asked only where the mode lets the
+  // group write, as the mode's group bits are then the ACL's mask.
+  virtual FileFailure access_acl(std::string_view name, FileKind kind, std::string& bytes) {
+    (void)name;
+    (void)kind;
+    bytes.clear();
+    return {};
+  }
   // Opens the file `name` for reading; a pipe named where a regular file is
   // wanted never blocks.
   virtual FileFailure open_read(std::string_view name, ReadAccept accept,

@@ -9,6 +9,7 @@
 #ifdef __linux__
 #include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
@@ -24,8 +25,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/account_files_posix.h"
+#include "platform/account_files.h"
 #include "platform/file_system.h"
+#include "platform/posix_acl.h"
 #include "platform/scoped_fd_posix.h"
 #include "platform/termination_posix.h"
 #include "platform/write_all_posix.h"
@@ -41,7 +43,8 @@ constexpr int kFolderOpen = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kFolderOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #endif
 
-// A pipe's reader that takes nothing for this long has stopped reading.
+// How long a screen may wait for a pipe's reader, in all: a reader that
+// takes a little now and then holds the run no longer than one that stops.
 constexpr int kStallMilliseconds = 5000;
 
 Failure failure_of(int error) {
@@ -237,8 +240,8 @@ class PosixReadStream final : public ReadStream {
 };
 
 // A device or pipe, written as it is. The descriptor does not block: a
-// reader that stops taking bytes ends the write after a while instead of
-// holding the run for ever.
+// reader that stops taking bytes, or takes them too slowly, ends the write
+// after a while instead of holding the run for ever.
 class PosixDirectFile final : public WritableFile {
  public:
   explicit PosixDirectFile(ScopedFd fd) : fd_(std::move(fd)) {}
@@ -258,8 +261,12 @@ class PosixDirectFile final : public WritableFile {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
+      const int left = kStallMilliseconds - static_cast<int>(waited_ / 1000000);
+      if (left <= 0) return {Failure::kReaderStalled, {}};
       struct pollfd ready = {fd_.get(), POLLOUT, 0};
-      int got = ::poll(&ready, 1, kStallMilliseconds);
+      const std::int64_t start = monotonic_nanoseconds();
+      int got = ::poll(&ready, 1, left);
+      waited_ += monotonic_nanoseconds() - start;
       if (got == 0) return {Failure::kReaderStalled, {}};
       if (got < 0 && errno != EINTR) return failed(errno);
     }
@@ -269,7 +276,14 @@ class PosixDirectFile final : public WritableFile {
   FileFailure close() override { return fd_.close() ? FileFailure{} : failed(errno); }
 
  private:
+  static std::int64_t monotonic_nanoseconds() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  }
+
   ScopedFd fd_;
+  std::int64_t waited_ = 0;  // nanoseconds this screen has waited for the reader
 };
 
 // A temporary file in its folder, locked while it is open.
@@ -384,6 +398,45 @@ class PosixFolder final : public Folder {
       reading.reached = status_of(reached);
     }
     return {};
+  }
+
+  FileFailure access_acl(std::string_view name, FileKind kind, std::string& bytes) override {
+    bytes.clear();
+    const std::string n = name.empty() ? std::string(".") : std::string(name);
+    // A folder opened to be walked carries no attributes: a file or folder
+    // is opened to be read, never followed; a device or pipe is not opened.
+    ScopedFd fd;
+    if (kind == FileKind::kRegular || kind == FileKind::kDirectory || name.empty()) {
+      constexpr int kLook = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+      fd.reset(::openat(fd_.get(), n.c_str(), kLook | O_NOFOLLOW));
+      // A kernel link (/dev/fd/3) stands for the file it reaches, as
+      // open_read takes it: that file's ACL is the one that counts.
+      if (!fd && errno == ELOOP && on_proc(fd_.get()))
+        fd.reset(::openat(fd_.get(), n.c_str(), kLook | O_NONBLOCK));
+      if (!fd && errno != EACCES && errno != EPERM) return failed(errno);
+    }
+    std::string through;
+    if (!fd) {
+      // Reading an ACL takes no permission on the file itself: the
+      // kernel's link of this folder reaches it without opening it.
+      through = "/proc/self/fd/" + std::to_string(fd_.get());
+      if (!name.empty()) through += "/" + n;
+    }
+    for (std::size_t room = 256;; room *= 4) {
+      bytes.resize(room);
+      const ssize_t got = fd ? ::fgetxattr(fd.get(), kPosixAclAttribute, bytes.data(), room)
+                             : ::lgetxattr(through.c_str(), kPosixAclAttribute, bytes.data(), room);
+      if (got >= 0) {
+        bytes.resize(static_cast<std::size_t>(got));
+        return {};
+      }
+      if (errno == ERANGE && room < (1u << 20)) continue;
+      const int error = errno;
+      bytes.clear();
+      // No ACL, or a file system that keeps none: the mode is all.
+      if (error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP) return {};
+      return failed(error);
+    }
   }
 
   FileFailure open_read(std::string_view name, ReadAccept accept,
@@ -606,25 +659,32 @@ class PosixFolder final : public Folder {
   bool identity_read_ = false;
 };
 
-// The lines of one of the account files (/etc/passwd, /etc/group), read
-// directly: a fully static executable cannot ask the name service.
-AccountLines account_file(const char* path) {
+// One of the account files (/etc/passwd, /etc/group, /etc/gshadow), read
+// directly and whole: a fully static executable cannot ask the name
+// service, and a record past any bound would go unseen.
+AccountFile account_file(const char* path) {
+  AccountFile file;
   ScopedFd fd(::open(path, O_RDONLY | O_CLOEXEC));
-  if (!fd) return {};
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got;
-       (got = ::read(fd.get(), buffer, sizeof buffer)) > 0 && text.size() < (1u << 20);)
-    text.append(buffer, static_cast<std::size_t>(got));
-  // Held no longer than the reading.
-  fd.reset();
-  return account_lines(text);
+  if (!fd) return file;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      file.state = AccountFile::State::kBroken;
+      return file;
+    }
+    if (got == 0) break;
+    file.text.append(buffer, static_cast<std::size_t>(got));
+  }
+  file.state = AccountFile::State::kRead;
+  return file;
 }
 
 // A name from an account file with its number, or the number alone where
 // the file does not tell.
 std::string named(const char* path, std::uint32_t number) {
-  const auto file = account_file(path);
+  const auto file = account_lines(account_file(path).text);
   const auto* line = line_with(file, 2, number);
   const std::string digits = std::to_string(number);
   return line != nullptr ? (*line)[0] + " (" + digits + ")" : digits;
@@ -661,8 +721,9 @@ class PosixFileSystem final : public FileSystem {
   std::uint32_t run_account() const override { return static_cast<std::uint32_t>(::geteuid()); }
   std::string group_name(std::uint32_t group) const override { return named("/etc/group", group); }
   bool is_private_group(std::uint32_t group) const override {
+    // An unprivileged run cannot read /etc/gshadow, and goes by the others.
     return is_private_group_in(account_file("/etc/passwd"), account_file("/etc/group"),
-                               run_account(), group);
+                               account_file("/etc/gshadow"), run_account(), group);
   }
 
   bool random_bytes(unsigned char* bytes, std::size_t count) override {

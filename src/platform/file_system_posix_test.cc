@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,10 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "fake_file_system.h"
 #include "files/locate.h"
 #include "files/readable_file.h"
 #include "gtest/gtest.h"
 #include "platform/file_system.h"
+#include "platform/posix_acl.h"
 #include "support.h"
 
 namespace brivalto::platform {
@@ -85,6 +88,52 @@ TEST(PosixFileSystem, StatusSeesLinksAndSocketsAsWhatTheyAre) {
   // A link is never entered as a folder.
   std::unique_ptr<Folder> entered;
   EXPECT_TRUE(folder->open_folder("link", entered).failed());
+}
+
+// The access ACL as the kernel stores it, of a file, a folder itself and a
+// FIFO, which is never opened for it; none where none was set.
+TEST(PosixFileSystem, ReadsTheAccessAclOfAFileAFolderAndAFifo) {
+  TempDir dir;
+  testing::write_file(dir / "file", "x");
+  testing::write_file(dir / "plain", "x");
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  using Tag = AclEntry::Tag;
+  // The kernel keeps entries without a number as -1.
+  constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+  const std::vector<AclEntry> entries = {{Tag::kOwner, 6, kNoId},
+                                         {Tag::kUser, 6, 65534},
+                                         {Tag::kOwningGroup, 4, kNoId},
+                                         {Tag::kMask, 6, kNoId},
+                                         {Tag::kOthers, 4, kNoId}};
+  const std::string acl = testing::encode_acl(entries);
+  for (const char* name : {"file", "sub", "fifo"}) {
+    if (::setxattr((dir / name).c_str(), kPosixAclAttribute, acl.data(), acl.size(), 0) != 0)
+      GTEST_SKIP() << "the file system under " << dir.path()
+                   << " keeps no ACL: " << std::strerror(errno);
+  }
+  std::shared_ptr<Folder> folder = open_folder(dir.path());
+  struct Case {
+    const char* name;
+    FileKind kind;
+    std::string bytes;
+  };
+  for (const Case& c :
+       {Case{"file", FileKind::kRegular, acl}, Case{"sub", FileKind::kDirectory, acl},
+        Case{"fifo", FileKind::kFifo, acl}, Case{"plain", FileKind::kRegular, ""}}) {
+    std::string bytes = "left over";
+    EXPECT_FALSE(folder->access_acl(c.name, c.kind, bytes).failed()) << c.name;
+    EXPECT_EQ(bytes, c.bytes) << c.name;
+  }
+  std::unique_ptr<Folder> sub;
+  ASSERT_FALSE(folder->open_folder("sub", sub).failed());
+  std::string bytes;
+  EXPECT_FALSE(sub->access_acl("", FileKind::kDirectory, bytes).failed());
+  EXPECT_EQ(bytes, acl);
+  std::vector<AclEntry> decoded;
+  ASSERT_TRUE(decode_posix_acl(bytes, decoded));
+  EXPECT_EQ(decoded, entries);
+  EXPECT_TRUE(folder->access_acl("missing", FileKind::kRegular, bytes).failed());
 }
 
 // A FIFO gives its bytes as its writer writes them: one read waits for all

@@ -54,8 +54,9 @@ const DWORD kFolderAccess[] = {
     FILE_READ_ATTRIBUTES | SYNCHRONIZE,
 };
 
-// A pipe is written in pieces this large; a reader that takes none of one
-// for kStallMilliseconds has stopped reading.
+// A pipe is written in pieces this large; a screen waits for the pipe's
+// reader kStallMilliseconds in all, so that a reader that takes a little now
+// and then holds the run no longer than one that stops.
 constexpr DWORD kPipeChunk = 4096;
 constexpr DWORD kStallMilliseconds = 5000;
 // The longest name a termination handler is given, in UTF-16 units: the
@@ -431,7 +432,12 @@ class Win32DirectFile final : public WritableFile {
       overlapped.hEvent = event.get();
       if (!::WriteFile(handle_.get(), bytes.data(), chunk, nullptr, &overlapped)) {
         if (::GetLastError() != ERROR_IO_PENDING) return last_failure();
-        if (::WaitForSingleObject(event.get(), kStallMilliseconds) == WAIT_TIMEOUT) {
+        const ULONGLONG start = ::GetTickCount64();
+        const DWORD left = waited_ < kStallMilliseconds ? kStallMilliseconds - waited_ : 0;
+        const DWORD woke = ::WaitForSingleObject(event.get(), left);
+        waited_ +=
+            static_cast<DWORD>(std::min<ULONGLONG>(::GetTickCount64() - start, kStallMilliseconds));
+        if (woke == WAIT_TIMEOUT) {
           ::CancelIoEx(handle_.get(), &overlapped);
           // The write must be over before `overlapped` goes.
           DWORD ignored = 0;
@@ -453,6 +459,7 @@ class Win32DirectFile final : public WritableFile {
  private:
   ScopedHandle handle_;
   bool pipe_;
+  DWORD waited_ = 0;  // milliseconds this screen has waited for the pipe's reader
 };
 
 // A temporary screen, claimed while its handle is open: the handle shares

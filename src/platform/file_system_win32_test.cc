@@ -11,6 +11,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -560,6 +561,38 @@ TEST(Win32FileSystem, APipeNobodyReadsFailsAndOneWhoseReaderStopsEndsTheWrite) {
   file.write(std::string(1 << 20, 'x'));
   EXPECT_FALSE(file.commit());
   EXPECT_EQ(file.failure().why, Failure::kReaderStalled);
+}
+
+// A reader that takes 4 KiB a second would take 1 MiB in about four
+// minutes, each read well within 5 s of the one before: the screen waits
+// 5 s in all, then ends as for a reader that stopped.
+TEST(Win32FileSystem, APipeWhoseReaderIsSlowGetsFiveSecondsInAll) {
+  const std::string name = "\\\\.\\pipe\\brivalto-slow-" + std::to_string(::GetCurrentProcessId());
+  ReplacingFile file(platform::system_file_system());
+  ScopedHandle server = served_pipe(name, file);
+  ASSERT_TRUE(server.valid());
+  std::atomic<bool> done = false;
+  std::thread slow([&] {
+    char buffer[4096];
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      DWORD got = 0;
+      DWORD available = 0;
+      // Only what is there, so that the reader never blocks once the writer is gone.
+      if (::PeekNamedPipe(server.get(), nullptr, 0, nullptr, &available, nullptr) && available > 0)
+        ::ReadFile(server.get(), buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr);
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  file.write(std::string(1 << 20, 'x'));
+  const bool committed = file.commit();
+  const auto took = std::chrono::steady_clock::now() - start;
+  done = true;
+  slow.join();
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(file.failure().why, Failure::kReaderStalled);
+  EXPECT_GE(took, std::chrono::milliseconds(4900));
+  EXPECT_LT(took, std::chrono::seconds(15));
 }
 
 TEST(ReplacingFileWin32, TemporaryIsHiddenExclusiveAndBesideTheScreen) {

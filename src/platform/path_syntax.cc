@@ -46,13 +46,14 @@ const PathSyntax& posix_path_syntax() {
 #else
   constexpr std::size_t limit = 255;
 #endif
-  static const PathSyntax syntax{posix_separator, posix_root_length, posix_name_as_created, limit};
+  static const PathSyntax syntax{posix_separator, posix_root_length, posix_name_as_created, limit,
+                                 '/'};
   return syntax;
 }
 
 const PathSyntax& windows_path_syntax() {
   static const PathSyntax syntax{windows_separator, windows_root_length, windows_paths::stored_name,
-                                 255};
+                                 255, '\\'};
   return syntax;
 }
 

@@ -22,6 +22,8 @@ struct PathSyntax {
   std::string (*name_as_created)(std::string_view name);
   // The longest name a folder holds, in bytes.
   std::size_t name_limit;
+  // The separator the system writes itself.
+  char separator;
 };
 
 const PathSyntax& posix_path_syntax();

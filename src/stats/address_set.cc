@@ -62,7 +62,8 @@ AddressSet::AddressSet(const config::TextList& texts, HashBits bits) : texts_(te
   const std::size_t mask = slots_.size() - 1;
   // A group's hashes first, each asking for its slot's cache line, then
   // the group's inserts: the table's misses overlap instead of queueing.
-  // Equal texts each take a slot; a lookup stops at the first.
+  // A text equal to one held already is held once: equal texts each in a
+  // slot of their own made one run of them, walked whole by every insert.
   constexpr std::size_t kGroup = 16;
   std::uint64_t hashes[kGroup];
   for (std::size_t first = 0; first < texts_.size(); first += kGroup) {
@@ -75,9 +76,12 @@ AddressSet::AddressSet(const config::TextList& texts, HashBits bits) : texts_(te
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint64_t h = hashes[i];
       filter_[filter_word_of(h)] |= filter_bit_of(h);
+      const std::uint32_t tag = tag_of(h);
       std::size_t at = slot_of(h);
-      while (slots_[at] != 0) at = (at + 1) & mask;
-      slots_[at] = tag_of(h) | static_cast<std::uint32_t>(first + i + 1);
+      while (slots_[at] != 0 && !holds(slots_[at], tag, texts_[first + i])) at = (at + 1) & mask;
+      if (slots_[at] != 0) continue;
+      slots_[at] = tag | static_cast<std::uint32_t>(first + i + 1);
+      ++held_;
     }
   }
 }
@@ -120,14 +124,16 @@ bool AddressSet::contains(std::string_view text, Probe probe) const {
   const std::uint64_t h = probe.hash;
   if ((filter_[filter_word_of(h)] & filter_bit_of(h)) == 0) return false;
   const std::uint32_t tag = tag_of(h);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = slot_of(h); slots_[at] != 0; at = (at + 1) & mask)
+    if (holds(slots_[at], tag, text)) return true;
+  return false;
+}
+
+bool AddressSet::holds(std::uint32_t slot, std::uint32_t tag, std::string_view text) const {
   const std::uint32_t index_mask =
       index_bits_ >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << index_bits_) - 1;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = slot_of(h); slots_[at] != 0; at = (at + 1) & mask) {
-    const std::uint32_t slot = slots_[at];
-    if ((slot & ~index_mask) == tag && texts_[(slot & index_mask) - 1] == text) return true;
-  }
-  return false;
+  return (slot & ~index_mask) == tag && texts_[(slot & index_mask) - 1] == text;
 }
 
 }  // namespace brivalto::stats

@@ -32,6 +32,8 @@ class AddressSet {
   AddressSet(const config::TextList&& texts, HashBits bits = {}) = delete;
 
   bool contains(std::string_view text) const;
+  // How many texts it holds: equal ones count once.
+  std::size_t size() const { return held_; }
 
   // A lookup in two steps: probe() asks for the memory the answer lies in
   // and returns at once, so that the probes of a group of texts wait for
@@ -48,6 +50,8 @@ class AddressSet {
   std::size_t filter_word_of(std::uint64_t hash) const;
   std::uint64_t filter_bit_of(std::uint64_t hash) const;
   std::uint32_t tag_of(std::uint64_t hash) const;
+  // Whether a taken slot holds `text`, whose hash has the tag `tag`.
+  bool holds(std::uint32_t slot, std::uint32_t tag, std::string_view text) const;
 
   const config::TextList& texts_;
   HashBits bits_;
@@ -55,6 +59,7 @@ class AddressSet {
   // one more than a text's index in its low index_bits_, and bits of the
   // text's hash above them; 0 is a free slot.
   std::vector<std::uint32_t> slots_;
+  std::size_t held_ = 0;     // slots taken
   unsigned slot_shift_ = 0;  // 64 minus the bits that pick a slot
   unsigned index_bits_ = 0;
   // A bit for the top bits of each text's hash, which turns away nearly

@@ -93,6 +93,42 @@ TEST(AddressSet, ManyTextsWithCollidingHashes) {
   }
 }
 
+// Equal texts take one slot between them, wherever they stand in the list
+// and whatever their hashes share; every text is still held, and nothing
+// else.
+TEST(AddressSet, EqualTextsAreHeldOnce) {
+  struct Case {
+    const char* what;
+    config::TextList texts;
+    std::size_t held;
+  };
+  config::TextList many_equal, equal_among_others;
+  for (int i = 0; i < 1000; ++i) many_equal.push_back("2:240/5");
+  for (int i = 0; i < 300; ++i) {
+    equal_among_others.push_back("1:1/" + std::to_string(i % 100));
+    if (i % 7 == 0) equal_among_others.push_back("2:240/5");
+  }
+  const Case cases[] = {
+      {"all different", {"2:240/5", "2:240/6", "1:1/1"}, 3},
+      {"two equal", {"2:240/5", "2:240/5"}, 1},
+      {"equal apart", {"2:240/5", "1:1/1", "2:240/6", "2:240/5", "1:1/1"}, 3},
+      {"equal but for a trailing blank", {"2:240/5", "2:240/5 ", "2:240/5"}, 2},
+      {"empty entries", {"", "", "2:240/5"}, 2},
+      {"a thousand equal", many_equal, 1},
+      {"each of a hundred three times, one more among them", equal_among_others, 101},
+  };
+  for (const NamedBits& h : kHashes) {
+    for (const Case& c : cases) {
+      const AddressSet set(c.texts, h.bits);
+      EXPECT_EQ(set.size(), c.held) << c.what << ", " << h.name;
+      for (std::string_view text : c.texts)
+        EXPECT_TRUE(set.contains(text)) << c.what << ", " << h.name << ": " << text;
+      for (const char* other : {"2:240/7", "1:1/100", "2:240/5.1"})
+        EXPECT_FALSE(set.contains(other)) << c.what << ", " << h.name << ": " << other;
+    }
+  }
+}
+
 // The hash spreads: texts that differ in one digit land apart, so that the
 // filter turns away what the set does not hold.
 TEST(AddressSet, HashDiffersForTextsThatDiffer) {
