@@ -35,12 +35,12 @@ class PreviewConsole final : public console::Console {
 
 }  // namespace
 
-int run_preview(const CommandLine& command_line, const Date& today, console::Console& console,
-                platform::FileSystem& fs) {
+int run_preview(const std::string& config_file, bool config_file_given, const Date& today,
+                console::Console& console, platform::FileSystem& fs) {
   PreviewConsole quiet(console);
   config::Settings settings;
-  if (!read_configuration(command_line.config_file, settings, quiet, fs)) {
-    if (!command_line.config_file_given) hint_default_configuration(console, fs);
+  if (!read_configuration(config_file, settings, quiet, fs, text::kPreviewProgram)) {
+    if (!config_file_given) hint_default_configuration(console, fs, text::kPreviewProgram);
     quiet.write(text::kConfigFailed);
     return kExitConfiguration;
   }

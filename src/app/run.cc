@@ -2,7 +2,6 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
-#include "app/preview.h"
 #include "app/spelling_hints.h"
 #include "config/read_configuration.h"
 #include "config/settings.h"
@@ -35,8 +34,7 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
         platform::FileSystem& fs) {
   config::Settings settings;
   // Each folder on the run's paths is opened once, and every later step
-  // under it, a preview's and the hints included, looks through that very
-  // folder.
+  // under it, the hints included, looks through that very folder.
   files::RunFileSystem run_fs(fs);
   CommandLine command_line = interpret_command_line(arguments);
   // `brivalto good.cfg` is a -c forgotten, whatever its second character
@@ -44,35 +42,33 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       show_help(console);
-      hint_parameter_is_file(console, arguments.front(), run_fs);
+      hint_parameter_is_file(console, arguments.front(), run_fs, text::kRunProgram);
       return kExitSuccess;
     case CommandLine::Action::kVersion:
       show_version(console);
-      hint_parameter_is_file(console, arguments.front(), run_fs);
+      hint_parameter_is_file(console, arguments.front(), run_fs, text::kRunProgram);
       return kExitSuccess;
     case CommandLine::Action::kDashCWithoutFile: {
       console.write(text::kDashCWithoutFile);
       // The files after -c.
-      const std::size_t files = arguments.size() - command_line.at - 1;
+      const std::size_t files = arguments.size() - 1;
       write_reason(console, files < 1
                                 ? std::string(text::kReasonDashCNoFile)
                                 : std::string(text::kReasonDashCManyFiles) + std::to_string(files));
-      if (!command_line.preview) hint_parameter_is_file(console, arguments.front(), run_fs);
+      hint_parameter_is_file(console, arguments.front(), run_fs, text::kRunProgram);
       return kExitCommandLine;
     }
     case CommandLine::Action::kUnknownParameter: {
-      const std::string& unknown = arguments[command_line.at];
+      const std::string& unknown = arguments.front();
       write_joined(console, {text::kUnknownParameter, unknown, text::kLineEnd});
       console.write(text::kHelpHint);
-      // --help and --version are what users of other tools try first.
-      write_reason(console, command_line.preview        ? text::kReasonPreviewParameter
-                            : unknown.starts_with("--") ? text::kReasonLongOption
-                                                        : text::kReasonUnknownParameter);
-      if (!command_line.preview) hint_parameter_is_file(console, unknown, run_fs);
+      // --help and --version are what users of other tools try first, and
+      // --vorschau what a user of the preview remembers.
+      write_reason(console, unknown.starts_with("--") ? text::kReasonLongOption
+                                                      : text::kReasonUnknownParameter);
+      hint_parameter_is_file(console, unknown, run_fs, text::kRunProgram);
       return kExitCommandLine;
     }
-    case CommandLine::Action::kPreview:
-      return run_preview(command_line, today, console, run_fs);
     case CommandLine::Action::kRun:
       break;
   }
@@ -82,7 +78,8 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
 
   console.write(text::kStarting);
   if (!read_configuration(command_line.config_file, settings, console, run_fs)) {
-    if (!command_line.config_file_given) hint_default_configuration(console, run_fs);
+    if (!command_line.config_file_given)
+      hint_default_configuration(console, run_fs, text::kRunProgram);
     console.write(text::kConfigFailed);
     return kExitConfiguration;
   }

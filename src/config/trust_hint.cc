@@ -70,7 +70,7 @@ std::string mends(const std::vector<Writer>& writers, const std::string& part) {
 // becomes the one the README gives C:\BBS, inherited entries and the entry
 // at fault removed.
 std::string windows_mend(const platform::FileFailure& failure, const std::string& file_name,
-                         platform::FileSystem& fs) {
+                         platform::FileSystem& fs, std::string_view program) {
   using platform::Failure;
   const std::string part = console::shell_word(fs, failure.part);
   const std::string own = fs.run_account_id();
@@ -81,8 +81,12 @@ std::string windows_mend(const platform::FileFailure& failure, const std::string
     line += ' ';
     line += text::kHintMoveWindowsPlace;
     line += text::kHintMoveThen;
+    line += program;
+    line += text::kHintDashC;
     line += text::kHintMoveWindowsPlace;
     line += text::kHintMoveOrRunAs;
+    line += program;
+    line += text::kHintMoveAs;
     line += console::account_word(failure.who);
     line += text::kHintMoveOrRunAsEnd;
     return line;
@@ -123,13 +127,15 @@ std::string windows_mend(const platform::FileFailure& failure, const std::string
 }  // namespace
 
 void hint_untrusted(console::Console& console, const platform::FileFailure& failure,
-                    const std::string& file_name, platform::FileSystem& fs) {
+                    const std::string& file_name, platform::FileSystem& fs,
+                    std::string_view program) {
   using platform::Failure;
   if (failure.why != Failure::kUntrustedOwner && failure.why != Failure::kUntrustedGroup &&
       failure.why != Failure::kUntrustedOthers)
     return;
   if (failure.by_descriptor) {
-    console.write_error(std::string(text::kHintPlain) + windows_mend(failure, file_name, fs) +
+    console.write_error(std::string(text::kHintPlain) +
+                        windows_mend(failure, file_name, fs, program) +
                         std::string(text::kLineEnd));
     return;
   }
@@ -154,6 +160,8 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
     line += text::kHintWriteFile;
     line += place;
     line += text::kHintMoveThen;
+    line += program;
+    line += text::kHintDashC;
     line += place;
   } else if (failure.why == Failure::kUntrustedOwner && failure.part_is_folder) {
     // A folder of another account's stays theirs: the file moves instead.
@@ -162,8 +170,12 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
     line += ' ';
     line += place;
     line += text::kHintMoveThen;
+    line += program;
+    line += text::kHintDashC;
     line += place;
     line += text::kHintMoveOrRunAs;
+    line += program;
+    line += text::kHintMoveAs;
     line += console::account_word(failure.who);
     line += text::kHintMoveOrRunAsEnd;
   } else if (failure.why == Failure::kUntrustedOwner) {

@@ -134,6 +134,8 @@ std::string failure_text(const platform::FileFailure& failure) {
       return std::string(text::kReasonNoName);
     case Failure::kSocket:
       return std::string(text::kReasonSocket);
+    case Failure::kReadOnlyStream:
+      return std::string(text::kReasonReadOnlyStream);
     case Failure::kConfiguration:
       return std::string(text::kReasonConfigurationFile);
     case Failure::kReaderStalled:

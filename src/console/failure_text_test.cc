@@ -51,6 +51,8 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
       {Failure::kLinkLoop, "Zu viele symbolische Links, vermutlich eine Schleife"},
       {Failure::kNoName, "Kein Dateiname angegeben"},
       {Failure::kSocket, "Das ist ein Socket, keine Datei"},
+      {Failure::kReadOnlyStream,
+       "Der Datenstrom ist nur zum Lesen offen, wie meist die Standardeingabe"},
       {Failure::kConfiguration,
        "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben"},
       {Failure::kReaderStalled,

@@ -32,6 +32,7 @@ enum class Failure {
   kNotADirectory,   // a part of the path is a file, not a directory
   kNotRegularFile,  // a device or pipe where a file is needed
   kSocket,          // a socket, which is neither read nor written as a file
+  kReadOnlyStream,  // a stream of the process's own, open for reading only
   kProtected,       // one of the mailer's files, which are never written
   kConfiguration,   // the run's configuration file, which is never written
   kFifoWithoutReader,

@@ -71,6 +71,7 @@ bool write_statistics(Direction direction, const config::Settings& settings, con
     report_failure(console, out.failure());
     return false;
   }
+  hint_partial_record(console, history, composer.counts());
   hint_empty_screen(console, history, settings, composer.counts());
   return true;
 }
