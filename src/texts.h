@@ -165,7 +165,9 @@ inline constexpr std::string_view kReasonSecondNameWriters =
 inline constexpr std::string_view kReasonSecondNameMayChange = ", \x84" "ndern darf es auch ";
 // A link with a further name in a folder others may change.
 inline constexpr std::string_view kReasonLinkRefusedSecondName =
-    " (Link mit weiterem Namen in einem Verzeichnis, das \x84" "ndern darf: ";
+    " (Link mit weiterem Namen in einem Verzeichnis, das auch ";
+// Then who, and whether one ("darf") or several ("dürfen") may.
+inline constexpr std::string_view kReasonLinkRefusedMayChange = " \x84" "ndern";
 // Then what another account may change, and who.
 inline constexpr std::string_view kReasonUntrusted =
     "Die Konfiguration kann ein anderes Konto als root und dieses \x84" "ndern, so wird sie nicht "

@@ -151,9 +151,8 @@ TEST_P(SecondName, InAFolderAnotherAccountMayChangeItIsRefusedAndTheSecretStaysU
           expected =
               "   Grund: Einem symbolischen Link wird nicht gefolgt, er geh\x94"
               "rt weder root noch diesem Konto noch dem Besitzer seines Ziels: " +
-              screen + " -> " + key +
-              " (Link mit weiterem Namen in einem Verzeichnis, das \x84ndern darf: " +
-              writers(open) + ", Ziel: " + owner + ")\r\n";
+              screen + " -> " + key + " (Link mit weiterem Namen in einem Verzeichnis, das auch " +
+              writers(open) + " \x84ndern darf, Ziel: " + owner + ")\r\n";
           break;
         }
       }

@@ -222,5 +222,30 @@ TEST_P(CurrentFolderWay, AFolderAboveTheCurrentOneCountsAsForTheFullName) {
   EXPECT_GT(ran, 0);
 }
 
+// A further name in the current folder, which everyone may change, is
+// refused with the same reason all three ways, naming it by its full name.
+TEST_P(CurrentFolderWay, AFurtherNameIsRefusedAsForTheFullName) {
+  testing::RunBox box(GetParam());
+  if (!box.skip.empty()) GTEST_SKIP() << box.skip;
+  const std::string shared = box.root_folder + "/shared";
+  std::filesystem::create_directory(shared);
+  box.give(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string config = shared + "/BRIVALTO.CFG";
+  ASSERT_EQ(::link(box.config.c_str(), config.c_str()), 0);
+  const std::string owner = testing::account_words(box.user);
+  const std::string reason =
+      "   Grund: Die Datei hat einen weiteren Namen, den ihr jeder gegeben haben kann, der dieses "
+      "Verzeichnis \x84ndern darf; so wird sie nicht gelesen: " +
+      config + " (Datei: " + owner + ", Verzeichnis: " + owner +
+      ", \x84ndern darf es auch jedes Konto)\r\n";
+  const std::vector<std::vector<std::string>> ways = {{"-c", config}, {}, {"-c", "BRIVALTO.CFG"}};
+  for (const std::vector<std::string>& way : ways) {
+    const ProcessResult result = box.run(way, shared);
+    EXPECT_EQ(result.status, 1) << way.size() << "\n" << result.out << result.err;
+    EXPECT_EQ(result.err.substr(0, result.err.find("\r\n") + 2), reason) << way.size();
+  }
+}
+
 }  // namespace
 }  // namespace brivalto

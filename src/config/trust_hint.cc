@@ -146,9 +146,11 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
          failure.who});
   std::string line(text::kHintPlain);
   const std::string_view place = root ? text::kHintMoveRootPlace : text::kHintMoveOwnPlace;
-  if (failure.why == Failure::kUntrustedOwner && failure.part_is_stream) {
-    // What a stream or a kernel link shows is another account's to give:
-    // it is written anew, never copied from there.
+  if (failure.part_is_stream &&
+      (failure.why == Failure::kUntrustedOwner || !failure.part_is_folder)) {
+    // What a stream or a kernel link shows is another account's to give, or
+    // is named by a descriptor of this run alone: it is written anew, never
+    // copied or mended there.
     line += text::kHintWriteFile;
     line += place;
     line += text::kHintMoveThen;

@@ -107,6 +107,20 @@ TEST(TrustHint, NamesTheCommandThatMendsWhatIsAtFault) {
               "nnen, etwa " +
                   place + ", dann brivalto -c " + place + "\r\n");
     EXPECT_EQ(console.errors.find("/proc"), std::string::npos);
+    // The stream itself, which everyone may write: its name is this run's
+    // descriptor, which a mend in the sysop's shell would not reach.
+    CapturedConsole own;
+    FileFailure open_to_all =
+        untrusted(Failure::kUntrustedOthers, "/proc/self/fd/3", false, "", {kAnyone});
+    open_to_all.part_is_stream = true;
+    hint_untrusted(own, open_to_all, "/dev/fd/3", fs);
+    EXPECT_EQ(own.errors, console.errors);
+    // A folder on its way is mended where it is.
+    CapturedConsole folder;
+    FileFailure above = untrusted(Failure::kUntrustedOthers, "/srv", true, "", {kAnyone});
+    above.part_is_stream = true;
+    hint_untrusted(folder, above, "/srv/fifo", fs);
+    EXPECT_EQ(folder.errors, "   Hinweis: Abhilfe: chmod o-w /srv\r\n");
   }
   // Any other failure has no such mend.
   testing::FakeFileSystem fs;

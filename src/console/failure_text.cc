@@ -153,6 +153,10 @@ std::string failure_text(const platform::FileFailure& failure) {
       } else {
         words += text::kReasonLinkRefusedSecondName;
         words += writer_words(failure.writers);
+        words += text::kReasonLinkRefusedMayChange;
+        const std::string_view may =
+            failure.writers.size() > 1 ? text::kReasonUntrustedMayMany : text::kReasonUntrustedMay;
+        words += may.substr(0, may.size() - 1);
       }
       words += failure.target_missing ? text::kReasonLinkRefusedFolderOwner
                                       : text::kReasonLinkRefusedTargetOwner;

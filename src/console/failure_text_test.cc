@@ -266,8 +266,14 @@ TEST(FailureText, ASecondNameInAFolderOthersMayChangeNamesThem) {
   EXPECT_EQ(failure_text(link),
             "Einem symbolischen Link wird nicht gefolgt, er geh\x94"
             "rt weder root noch diesem Konto noch dem Besitzer seines Ziels: /tmp/s/out.ans -> "
-            "/etc/x (Link mit weiterem Namen in einem Verzeichnis, das \x84"
-            "ndern darf: jedes Konto, Ziel: root (0))");
+            "/etc/x (Link mit weiterem Namen in einem Verzeichnis, das auch jedes Konto \x84"
+            "ndern darf, Ziel: root (0))");
+  link.writers.push_back({platform::Writer::Kind::kAclUser, 1002, "mbox (1002)"});
+  EXPECT_NE(failure_text(link).find("das auch jedes Konto und das Konto mbox (1002) durch den "
+                                    "ACL-Eintrag user:mbox \x84"
+                                    "ndern d\x81"
+                                    "rfen, Ziel: "),
+            std::string::npos);
 }
 
 TEST(FailureText, ReasonIsOneLineOnStandardErrorOnly) {

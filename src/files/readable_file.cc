@@ -109,6 +109,11 @@ bool ReadableFile::open(const std::string& path, Accept accept, Trust trust) {
     failure_.who = fs_.owner_name(at.folder_owner);
     failure_.target_owner = fs_.owner_name(at.status);
     failure_.writers = at.folder_writers;
+    // Named from the current folder, it is named by its full name, as the
+    // trust check names it.
+    Location named = at;
+    std::vector<WayStep> above = way;
+    if (!from_root(fs_, path, above, named).failed()) failure_.part = named.path;
     return false;
   }
   if (trust != Trust::kAny) {
