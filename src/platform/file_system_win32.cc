@@ -286,6 +286,7 @@ void read_security(HANDLE handle, FileStatus& status) {
         std::size_t offset = offsetof(ACCESS_ALLOWED_OBJECT_ACE, ObjectType);
         if (object->Flags & ACE_OBJECT_TYPE_PRESENT) offset += sizeof(GUID);
         if (object->Flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) offset += sizeof(GUID);
+        entry.allow = true;
         entry.rights = object->Mask;
         entry.sid = entry_sid(header, offset);
         break;
