@@ -11,9 +11,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # One folder: the executable, a README, an example configuration and the
+  # One folder: the executables, a README, an example configuration and the
   # licence, text files with CR LF line ends as Windows editors expect.
-  install(TARGETS brivalto RUNTIME DESTINATION .)
+  install(TARGETS brivalto brivalto-vorschau RUNTIME DESTINATION .)
   set(windows_files README.TXT BRIVALTO-EXAMPLE.CFG)
   foreach(name ${windows_files})
     configure_file(docs/windows/${name} windows/${name} @ONLY NEWLINE_STYLE CRLF)
@@ -29,18 +29,22 @@ if(WIN32)
   return()
 endif()
 
-# The executable, the man page and, in the documentation folder, the README
+# The executables (the tool, its preview and the history generator to try
+# them with), their man pages and, in the documentation folder, the README
 # without its source-tree parts, the licence as the package's copyright
 # file, the changelog, a commented configuration, the example systemd units
-# and a logrotate snippet. brivalto-histgen stays a build tool.
+# and a logrotate snippet.
 
-# First, before any file: the folders this install makes, in
-# install_folders.txt, for the README's uninstall line.
-install(CODE "set(BRIVALTO_FOLDERS_LIST \"${CMAKE_BINARY_DIR}/install_folders.txt\")
-set(BRIVALTO_FOLDERS \"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}\")")
-install(SCRIPT cmake/install-folders.cmake)
+# First, before any file: the folders this install makes, for the record
+# the README's uninstall line reads (written last, below).
+set(install_record ${CMAKE_INSTALL_DOCDIR}/installed-files.txt)
+install(CODE "set(BRIVALTO_RECORD \"${install_record}\")
+set(BRIVALTO_FOLDERS \"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}\")
+set(BRIVALTO_RECORD_STEP folders)")
+install(SCRIPT cmake/install-record.cmake)
 
-install(TARGETS brivalto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS brivalto brivalto-vorschau brivalto-histgen RUNTIME
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 add_custom_command(OUTPUT README.md
   COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/README.md -DOUTPUT=README.md
@@ -52,7 +56,8 @@ set(documentation_outputs README.md)
 find_program(BRIVALTO_GZIP gzip)
 if(BRIVALTO_GZIP)
   # Compressed without name or time stamp, as Debian wants them.
-  foreach(pair "docs/brivalto.1;brivalto.1" "docs/changelog;changelog")
+  foreach(pair "docs/brivalto.1;brivalto.1" "docs/brivalto-vorschau.1;brivalto-vorschau.1"
+               "docs/brivalto-histgen.1;brivalto-histgen.1" "docs/changelog;changelog")
     list(GET pair 0 source)
     list(GET pair 1 name)
     add_custom_command(OUTPUT ${name}.gz
@@ -62,10 +67,13 @@ if(BRIVALTO_GZIP)
       VERBATIM)
     list(APPEND documentation_outputs ${name}.gz)
   endforeach()
-  install(FILES ${CMAKE_BINARY_DIR}/brivalto.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/brivalto.1.gz ${CMAKE_BINARY_DIR}/brivalto-vorschau.1.gz
+                ${CMAKE_BINARY_DIR}/brivalto-histgen.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
-  install(FILES docs/brivalto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES docs/brivalto.1 docs/brivalto-vorschau.1 docs/brivalto-histgen.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES docs/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 add_custom_target(documentation ALL DEPENDS ${documentation_outputs})
@@ -85,6 +93,9 @@ file(WRITE \"${CMAKE_BINARY_DIR}/installed/brivalto.service\" \"\${unit}\")
 file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\" TYPE FILE
      FILES \"${CMAKE_BINARY_DIR}/installed/brivalto.service\")")
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# Last: the record of this install, in the prefix.
+install(CODE "set(BRIVALTO_RECORD_STEP write)")
+install(SCRIPT cmake/install-record.cmake)
 
 # Debian package: built in a folder configured with CMAKE_INSTALL_PREFIX=/usr.
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Brivalto developers <brivalto@example.org>")

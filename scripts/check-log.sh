@@ -192,7 +192,12 @@ $(cat "$scratch/cmd.out")"
   [ "$(wc -c <"$drive_c/BBS/BRIVALTO.OLD")" = 1000001 ] || fail "the large log was not moved to BRIVALTO.OLD"
   [ "$(tail -c 8 "$drive_c/BBS/BRIVALTO.LOG")" = $'Fertig\r' ] ||
     fail "after moving the large log aside, the run did not begin a new one"
-  [ "$(wc -c <"$drive_c/BBS/BRIVALTO.LOG")" -lt 1024 ] || fail "the new log holds more than the one run"
+  # One run: one start, one end, none of the old log's bytes (its size
+  # depends on the hints the day's calls get).
+  [ "$(LC_ALL=C grep -ac '^Starte\.\.\.'$'\r''$' "$drive_c/BBS/BRIVALTO.LOG")" = 1 ] &&
+    [ "$(LC_ALL=C grep -ac '^Fertig'$'\r''$' "$drive_c/BBS/BRIVALTO.LOG")" = 1 ] &&
+    ! LC_ALL=C grep -qaP '\x00' "$drive_c/BBS/BRIVALTO.LOG" ||
+    fail "the new log holds more than the one run"
   echo "the batch file under wine: a log of more than a megabyte moved aside, a new one begun"
 }
 

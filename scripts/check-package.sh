@@ -40,6 +40,8 @@ trap 'rm -rf "$scratch"' EXIT
 cp -r examples "$scratch/examples"
 
 expected="./usr/bin/brivalto
+./usr/bin/brivalto-histgen
+./usr/bin/brivalto-vorschau
 ./usr/share/doc/brivalto/README.md
 ./usr/share/doc/brivalto/brivalto.cfg.example
 ./usr/share/doc/brivalto/brivalto.logrotate
@@ -47,6 +49,8 @@ expected="./usr/bin/brivalto
 ./usr/share/doc/brivalto/brivalto.service
 ./usr/share/doc/brivalto/changelog.gz
 ./usr/share/doc/brivalto/copyright
+./usr/share/man/man1/brivalto-histgen.1.gz
+./usr/share/man/man1/brivalto-vorschau.1.gz
 ./usr/share/man/man1/brivalto.1.gz"
 
 # Builds the package for $1 (native, arm64, armhf) in $build with the
@@ -80,9 +84,11 @@ check_package() {
   found=$(cd "$root" && find . -type f | LC_ALL=C sort)
   [ "$found" = "$expected" ] || fail "package files differ:
   $(diff <(echo "$expected") <(echo "$found") || true)"
-  [ -x "$root/usr/bin/brivalto" ] || fail "brivalto is not executable"
-  gzip -dc "$root/usr/share/man/man1/brivalto.1.gz" | cmp -s - docs/brivalto.1 ||
-    fail "the packaged man page is not docs/brivalto.1"
+  for program in brivalto brivalto-vorschau brivalto-histgen; do
+    [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
+    gzip -dc "$root/usr/share/man/man1/$program.1.gz" | cmp -s - "docs/$program.1" ||
+      fail "the packaged man page is not docs/$program.1"
+  done
   cmp -s "$root/usr/share/doc/brivalto/brivalto.cfg.example" docs/brivalto.cfg.example ||
     fail "the packaged example configuration is not docs/brivalto.cfg.example"
   local doc=$root/usr/share/doc/brivalto
@@ -104,48 +110,51 @@ check_package() {
 
   # Hardened: position-independent, full RELRO with immediate binding, stack
   # protector and fortified calls.
-  local exe=$root/usr/bin/brivalto
-  if [ "$arch" != native ]; then
-    local misfits
-    cross_arch "$arch"
-    misfits=$(cross_header_misfits "$exe") || fail "the packaged brivalto is not an $arch executable: $misfits"
-  fi
-  # Read whole first: grep -q ending a pipe early would fail it under pipefail.
-  local sections header segments dynamic symbols
-  sections=$(readelf -S "$exe")
-  header=$(readelf -h "$exe")
-  segments=$(readelf -lW "$exe")
-  dynamic=$(readelf -d "$exe")
-  symbols=$(readelf --dyn-syms -W "$exe")
-  grep -q '\.debug_info' <<<"$sections" && fail "the packaged executable is not stripped"
-  grep -q 'Type: *DYN' <<<"$header" || fail "the executable is not position-independent"
-  grep -q GNU_RELRO <<<"$segments" || fail "the executable has no RELRO segment"
-  grep -qE 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "the executable does not bind at once"
-  grep -q __stack_chk_fail <<<"$symbols" || fail "the executable has no stack protector"
-  # Fortified: every source is compiled with _FORTIFY_SOURCE. Which calls turn
-  # into checked ones is the compiler's to decide: where it can prove a size
-  # safe, as for every buffer the tool reads into now, none does, and lintian
-  # then tells hardening-no-fortify-functions as information only.
-  commands="$build/compile_commands.json"
-  [ -f "$commands" ] || fail "the package build left no compile_commands.json to check"
-  unfortified=$(grep '"command"' "$commands" | grep -v -- '-D_FORTIFY_SOURCE=2' || true)
-  [ -z "$unfortified" ] || fail "sources compiled without _FORTIFY_SOURCE:
-  $unfortified"
-  echo "== hardened: PIE, full RELRO, BIND_NOW, stack protector, fortified sources"
+  local exe program
+  for program in brivalto brivalto-vorschau brivalto-histgen; do
+    exe=$root/usr/bin/$program
+    if [ "$arch" != native ]; then
+      local misfits
+      cross_arch "$arch"
+      misfits=$(cross_header_misfits "$exe") || fail "the packaged $program is not an $arch executable: $misfits"
+    fi
+    # Read whole first: grep -q ending a pipe early would fail it under pipefail.
+    local sections header segments dynamic symbols
+    sections=$(readelf -S "$exe")
+    header=$(readelf -h "$exe")
+    segments=$(readelf -lW "$exe")
+    dynamic=$(readelf -d "$exe")
+    symbols=$(readelf --dyn-syms -W "$exe")
+    grep -q '\.debug_info' <<<"$sections" && fail "the packaged executable is not stripped"
+    grep -q 'Type: *DYN' <<<"$header" || fail "the executable is not position-independent"
+    grep -q GNU_RELRO <<<"$segments" || fail "the executable has no RELRO segment"
+    grep -qE 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "the executable does not bind at once"
+    grep -q __stack_chk_fail <<<"$symbols" || fail "the executable has no stack protector"
+    # Fortified: every source is compiled with _FORTIFY_SOURCE. Which calls turn
+    # into checked ones is the compiler's to decide: where it can prove a size
+    # safe, as for every buffer the tool reads into now, none does, and lintian
+    # then tells hardening-no-fortify-functions as information only.
+    commands="$build/compile_commands.json"
+    [ -f "$commands" ] || fail "the package build left no compile_commands.json to check"
+    unfortified=$(grep '"command"' "$commands" | grep -v -- '-D_FORTIFY_SOURCE=2' || true)
+    [ -z "$unfortified" ] || fail "sources compiled without _FORTIFY_SOURCE:
+    $unfortified"
+    echo "== $program hardened: PIE, full RELRO, BIND_NOW, stack protector, fortified sources"
 
-  # The C library alone, at no later version than Depends names: for a cross
-  # build packaging.cmake names it, as dpkg-shlibdeps finds no target library.
-  local others newest
-  others=$(sed -En 's/.*\(NEEDED\).*\[(.*)\]/\1/p' <<<"$dynamic" |
-    grep -Ev '^(libc\.so\.6|libm\.so\.6|ld-linux[-a-z0-9_]*\.so\.[0-9]+)$' || true)
-  [ -z "$others" ] || fail "the executable needs libraries besides the C library: $others"
-  newest=$(readelf -V "$exe" | grep -oE 'GLIBC_[0-9]+\.[0-9]+' | sed 's/GLIBC_//' | sort -uV | tail -1)
-  [ "$(printf '%s\n' "$newest" "$libc" | sort -V | tail -1)" = "$libc" ] ||
-    fail "the executable needs the C library $newest, Depends names $libc"
-  echo "== needs the C library alone, $newest at the most (Depends: libc6 (>= $libc))"
+    # The C library alone, at no later version than Depends names: for a cross
+    # build packaging.cmake names it, as dpkg-shlibdeps finds no target library.
+    local others newest
+    others=$(sed -En 's/.*\(NEEDED\).*\[(.*)\]/\1/p' <<<"$dynamic" |
+      grep -Ev '^(libc\.so\.6|libm\.so\.6|ld-linux[-a-z0-9_]*\.so\.[0-9]+)$' || true)
+    [ -z "$others" ] || fail "the executable needs libraries besides the C library: $others"
+    newest=$(readelf -V "$exe" | grep -oE 'GLIBC_[0-9]+\.[0-9]+' | sed 's/GLIBC_//' | sort -uV | tail -1)
+    [ "$(printf '%s\n' "$newest" "$libc" | sort -V | tail -1)" = "$libc" ] ||
+      fail "the executable needs the C library $newest, Depends names $libc"
+    echo "== $program needs the C library alone, $newest at the most (Depends: libc6 (>= $libc))"
+  done
 
   # Only what is shipped is built.
-  for tool in brivalto-histgen brivalto-floor brivalto-bench brivalto_tests; do
+  for tool in brivalto-floor brivalto-bench brivalto_tests; do
     [ ! -e "$build/$tool" ] || fail "the package build made $tool, which it does not ship"
   done
 
@@ -193,6 +202,19 @@ for screen in outgoing.ans incoming.ans; do
 done
 echo "== the unpacked brivalto wrote both example screens"
 
+# The unpacked preview shows those very screens and writes nothing.
+(cd "$scratch/run" && "$scratch/root-native/usr/bin/brivalto-vorschau" -c ../examples/brivalto.cfg \
+  >"$scratch/preview.out" 2>"$scratch/preview.err") ||
+  fail "the unpacked brivalto-vorschau failed: $(iconv -f CP437 -t UTF-8 "$scratch/preview.err")"
+cmp -s "$scratch/preview.out" <(cat "$run/outgoing.ans" "$run/incoming.ans") ||
+  fail "the unpacked brivalto-vorschau did not show the screens the run wrote"
+# A history made with the unpacked generator, as the README's set-up does.
+printf '%s\n' "2026-10-01 00:00 2:240/5 0 0 0 first" "2026-11-02 03:12 2:240/5 184 48213 1204882 Hub" |
+  "$scratch/root-native/usr/bin/brivalto-histgen" "$scratch/made.his" ||
+  fail "the unpacked brivalto-histgen failed"
+[ "$(wc -c <"$scratch/made.his")" = 204 ] || fail "the unpacked brivalto-histgen wrote no two records"
+echo "== the unpacked brivalto-vorschau shows them, and brivalto-histgen writes a history"
+
 # cmake --install puts the same files under a prefix, the executable
 # stripped. The prefix holds what a fresh system's /usr/local holds of the
 # folders: bin and share/man, empty.
@@ -201,8 +223,10 @@ folders() { (cd "$scratch/prefix" && find . -type d | LC_ALL=C sort); }
 folders_before=$(folders)
 cmake --install "$build" --prefix "$scratch/prefix" --strip >/dev/null
 found=$(cd "$scratch/prefix" && find . -type f | LC_ALL=C sort)
-[ "$found" = "${expected//.\/usr\//./}" ] || fail "installed files differ:
-$(diff <(echo "${expected//.\/usr\//./}") <(echo "$found") || true)"
+# And the record of the install, which the package has no need of.
+installed=$(printf '%s\n' "${expected//.\/usr\//./}" ./share/doc/brivalto/installed-files.txt | LC_ALL=C sort)
+[ "$found" = "$installed" ] || fail "installed files differ:
+$(diff <(echo "$installed") <(echo "$found") || true)"
 echo "== cmake --install --strip put the files at bin, share/man/man1 and share/doc/brivalto"
 
 # The installed service runs the executable where it was installed, and
@@ -220,20 +244,26 @@ elif [ "${CI:-}" = true ]; then
   fail "systemd-analyze is not installed (Debian: systemd)"
 fi
 
-# The README's line that removes them again, from the same build folder:
-# every file and the folders the install made, and no other folder. A
-# second install, as after a rebuild, makes no folder, and the line still
-# removes those the first made.
+# The README's line that removes them again: every file and the folders the
+# install made, and no other folder. A second install, as after a rebuild,
+# makes no folder, and the line still removes those the first made; an
+# install into another prefix from the same build folder, in between, keeps
+# its own record, and the line removes it there alike.
+mkdir "$scratch/other prefix"
+cmake --install "$build" --prefix "$scratch/other prefix/usr" >/dev/null
 cmake --install "$build" --prefix "$scratch/prefix" --strip >/dev/null
-uninstall=$(grep -m1 '^sudo xargs rm -v < build/install_manifest.txt' README.md) ||
+uninstall=$(grep -m1 -xF "sudo xargs -d '\\n' rm -dv < /usr/local/share/doc/brivalto/installed-files.txt" README.md) ||
   fail "the README has no uninstall line"
-uninstall=$(sed "s|sudo ||g; s|build/|$build/|g; s|/usr/local|$scratch/prefix|g" <<<"$uninstall")
-bash -c "$uninstall" >/dev/null
+for prefix in "$scratch/prefix" "$scratch/other prefix/usr"; do
+  bash -c "$(sed "s|sudo ||g; s|/usr/local|'$prefix'|g" <<<"$uninstall")" >/dev/null ||
+    fail "the README's uninstall line failed for $prefix"
+done
 left=$(cd "$scratch/prefix" && find . -type f)
 [ -z "$left" ] || fail "the README's uninstall line leaves files: $left"
 [ "$(folders)" = "$folders_before" ] || fail "the README's uninstall line leaves other folders than were there:
 $(diff <(echo "$folders_before") <(folders) || true)"
-echo "== the README's uninstall line removes every file and the folders the install made, and only those"
+[ -z "$(ls -A "$scratch/other prefix")" ] || fail "the README's uninstall line leaves in the other prefix: $(cd "$scratch/other prefix" && find .)"
+echo "== the README's uninstall line removes, under each of two prefixes, every file and the folders the install made, and only those"
 
 # The ARM packages: their executables, unpacked, under qemu-user with the
 # cross toolchain's C library, beside the native one.

@@ -2,19 +2,20 @@
 # Runs the README's lines for looking at a screen (section "Looking at a
 # screen") on the example, as written there with /home/bbs moved into a
 # scratch folder. The section begins with the preview: its two lines, run
-# with EXE (build/brivalto by default) for brivalto on the example's
+# with EXE (build/brivalto-vorschau by default) on the example's
 # configuration, must put exactly the example's screens on standard output
 # (the header's date aside), say on standard error what each lists, and
 # leave the screen folder as it was. Then, on the example's two screens,
 # the iconv line must show the screen in UTF-8, the aha line must make HTML
-# that names every system the screen lists and none it leaves out, and the
+# that names every system the screen lists and none it leaves out, its frame
+# in a colour other than its background, as a caller's terminal shows it, and the
 # ansilove line a PNG 640 pixels wide and 16 high for each line the viewer
 # shows. Needs iconv, aha and ansilove (Debian: libc-bin, aha, ansilove).
 #
 #   check-viewers.sh [EXE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exe=${1:-build/brivalto}
+exe=${1:-build/brivalto-vorschau}
 
 fail() {
   echo "check-viewers: $*" >&2
@@ -42,8 +43,8 @@ png=$(readme_line "ansilove ")
 
 # The preview first: the section's first command, and one that keeps both
 # screens in a file.
-preview=$(readme_line "brivalto --vorschau -c /home/bbs/brivalto.cfg")
-kept=$(readme_line "brivalto --vorschau -c /home/bbs/brivalto.cfg >")
+preview=$(readme_line "brivalto-vorschau -c /home/bbs/brivalto.cfg")
+kept=$(readme_line "brivalto-vorschau -c /home/bbs/brivalto.cfg >")
 [ "$preview" != "$kept" ] || fail "the README has no plain preview line before the one that keeps it"
 first=$(awk '/^```sh$/ { getline; print; exit }' <<<"$section")
 [ "$first" = "$preview" ] || fail "the section does not begin with the preview, but with: $first"
@@ -60,7 +61,7 @@ without_date() {
   LC_ALL=C sed -E 's/(\x1b\[0m\x1b\[1m\x1b\[37m\x1b\[44m)[0-9]{2}\.[0-9]{2}\.[0-9]{2}/\1DD.MM.YY/g' "$@"
 }
 cat examples/outgoing.ans examples/incoming.ans | without_date >"$scratch/example.ans"
-in_preview() { sed "s|/home/bbs|$scratch/bbs|g; s|^brivalto |'$exe' |" <<<"$1"; }
+in_preview() { sed "s|/home/bbs|$scratch/bbs|g; s|^brivalto-vorschau |'$exe' |" <<<"$1"; }
 for line in "$preview" "$kept"; do
   echo "== the README's preview line: $line"
   rm -f "$scratch/bbs/both.ans"
@@ -114,6 +115,18 @@ for screen in outgoing incoming; do
   done < <(grep -v '^#' "$calls" | tail -n +2)
   [ "$listed" -gt 0 ] || fail "$screen: no listed call in $calls"
   grep -q 'Brivalto Beispiel-Box' "$page" || fail "$screen: the HTML lacks the BBS name"
+  # The frame: each piece of text with a box character, in its colour and
+  # on its background; bright blue on blue must stay two colours.
+  frames=$(grep -o '<span style="[^"]*">[^<]*[┌┐└┘│─├┤][^<]*</span>' "$page" |
+    sed -E 's/^<span style="([^"]*)">.*/\1/' | sort -u)
+  [ -n "$frames" ] || fail "$screen: the HTML has no coloured frame"
+  while read -r style; do
+    colour=$(sed -nE 's/(^|.*;)color:([^;]*).*/\2/p' <<<"$style")
+    background=$(sed -nE 's/.*background-color:([^;]*).*/\1/p' <<<"$style")
+    [ -n "$background" ] || continue
+    [ "$colour" != "$background" ] || fail "$screen: the frame is $colour on $colour in the HTML"
+  done <<<"$frames"
+  echo "the HTML's frame stands out from its background: $(tr '\n' ' ' <<<"$frames")"
   echo "the HTML names the $listed listed systems and none of the ignored"
 
   rm -f "$scratch"/bbs/www/*.png

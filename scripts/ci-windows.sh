@@ -139,12 +139,14 @@ mkdir "$scratch/unzipped"
 unzip -q "${zips[0]}" -d "$scratch/unzipped"
 unpacked=$(echo "$scratch"/unzipped/brivalto-*-windows-x86_64)
 found=$(cd "$unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
-[ "$found" = "./BRIVALTO-EXAMPLE.CFG ./LICENSE.TXT ./README.TXT ./brivalto.exe " ] ||
+[ "$found" = "./BRIVALTO-EXAMPLE.CFG ./BRIVALTO-VORSCHAU.EXE ./LICENSE.TXT ./README.TXT ./brivalto.exe " ] ||
   { echo "!! the ZIP holds: $found" >&2; exit 1; }
-if x86_64-w64-mingw32-objdump -h "$unpacked/brivalto.exe" | grep -q '\.debug_'; then
-  echo "!! the packaged brivalto.exe is not stripped" >&2
-  exit 1
-fi
+for program in brivalto.exe BRIVALTO-VORSCHAU.EXE; do
+  if x86_64-w64-mingw32-objdump -h "$unpacked/$program" | grep -q '\.debug_'; then
+    echo "!! the packaged $program is not stripped" >&2
+    exit 1
+  fi
+done
 for text in README.TXT BRIVALTO-EXAMPLE.CFG LICENSE.TXT; do
   # Every line ends with CR LF.
   if LC_ALL=C grep -qv $'\r$' "$unpacked/$text"; then
@@ -163,10 +165,12 @@ echo "== the READMEs' batch file: the log, the rotation"
 bash scripts/check-log.sh windows "$unpacked/brivalto.exe"
 
 echo "== the READMEs' preview line under wine, in C:\\BBS as the batch file left it"
-preview=$(tr -d '\r' <docs/windows/README.TXT | sed -n 's/^ *\(C:\\BBS\\BRIVALTO\.EXE --vorschau .*\)$/\1/p' | head -1)
+preview=$(tr -d '\r' <docs/windows/README.TXT | sed -n 's/^ *\(C:\\BBS\\BRIVALTO-VORSCHAU\.EXE .*\)$/\1/p' | head -1)
 [ -n "$preview" ] || { echo "!! README.TXT has no preview line" >&2; exit 1; }
 grep -qxF "$preview" README.md || { echo "!! README.md lacks README.TXT's preview line: $preview" >&2; exit 1; }
 drive_c=$WINEPREFIX/drive_c
+# Beside BRIVALTO.EXE, as README.TXT says.
+cp "$unpacked/BRIVALTO-VORSCHAU.EXE" "$drive_c/BBS/BRIVALTO-VORSCHAU.EXE"
 for attempt in 1 2; do
   day=$(date +%F)
   wine cmd /c 'C:\BBS\BRIVALTO.EXE -c C:\BBS\BRIVALTO.CFG' </dev/null >/dev/null 2>&1 ||

@@ -12,6 +12,11 @@
 // clang-format off
 namespace brivalto::text {
 
+// The programs, as a hint names them: a hint given in a preview leads to a
+// preview, never to a run that replaces the screens.
+inline constexpr std::string_view kRunProgram = "brivalto";
+inline constexpr std::string_view kPreviewProgram = "brivalto-vorschau";
+
 // Console: start-up and command line.
 inline constexpr std::string_view kStarting = "Starte...\r\n";
 inline constexpr std::string_view kUsingConfig = "   Verwende Konfigurationsfile: ";
@@ -133,6 +138,8 @@ inline constexpr std::string_view kReasonOther = "Fehler des Betriebssystems ohn
 // A failure no class above fits, followed by the system's own words for it.
 inline constexpr std::string_view kReasonSystem = "Fehler des Betriebssystems: ";
 inline constexpr std::string_view kReasonSocket = "Das ist ein Socket, keine Datei";
+inline constexpr std::string_view kReasonReadOnlyStream =
+    "Der Datenstrom ist nur zum Lesen offen, wie meist die Standardeingabe";
 inline constexpr std::string_view kReasonConfigurationFile =
     "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben";
 inline constexpr std::string_view kReasonReaderStalled =
@@ -193,17 +200,34 @@ inline constexpr std::string_view kWriterAclUnreadable =
 inline constexpr std::string_view kWriterAclUnreadableEnd = ")";
 inline constexpr std::string_view kWriterList = ", ";
 inline constexpr std::string_view kWriterLast = " und ";
+// The same on Windows, judged by owners and access lists; what the account
+// may do follows the colon, the rights separated by kListSeparator.
+inline constexpr std::string_view kReasonUntrustedWindows =
+    "Die Konfiguration kann ein anderes Konto als SYSTEM, die Administratoren, TrustedInstaller "
+    "und dieses \x84" "ndern, so wird sie nicht befolgt: ";
+inline constexpr std::string_view kReasonUntrustedRights = ": ";
+inline constexpr std::string_view kReasonUntrustedUnreadable =
+    " (wem es geh\x94" "rt und wer es \x84" "ndern darf, darf dieses Konto nicht lesen)";
+inline constexpr std::string_view kRightWriteData = "Daten schreiben (WD)";
+inline constexpr std::string_view kRightAppendData = "Daten anh\x84" "ngen (AD)";
+inline constexpr std::string_view kRightWriteExtendedAttributes =
+    "erweiterte Attribute schreiben (WEA)";
+inline constexpr std::string_view kRightDeleteChild = "darin L\x94" "schen (DC)";
+inline constexpr std::string_view kRightWriteAttributes = "Attribute schreiben (WA)";
+inline constexpr std::string_view kRightDelete = "L\x94" "schen oder Umbenennen (D)";
+inline constexpr std::string_view kRightWriteDac = "Berechtigungen \x84" "ndern (WDAC)";
+inline constexpr std::string_view kRightWriteOwner = "Besitz \x81" "bernehmen (WO)";
 // Command line.
 inline constexpr std::string_view kReasonDashCNoFile = "Nach -c fehlt der Dateiname";
 inline constexpr std::string_view kReasonDashCManyFiles =
     "Nach -c darf genau ein Dateiname stehen, angegeben waren ";
+// Both name the preview, a program of its own, for whoever looked for it here.
 inline constexpr std::string_view kReasonLongOption =
-    "Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version";
-inline constexpr std::string_view kReasonPreviewParameter =
-    "Nach --vorschau darf nur -c <Datei> stehen";
+    "Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version, "
+    "eine Vorschau brivalto-vorschau [-c <Datei>]";
 inline constexpr std::string_view kReasonUnknownParameter =
     "Erlaubt sind -c <Datei>, -h, -? und -v in Kleinbuchstaben; es z\x84" "hlt das zweite "
-    "Zeichen des ersten Arguments";
+    "Zeichen des ersten Arguments; eine Vorschau zeigt brivalto-vorschau [-c <Datei>]";
 // Configuration.
 inline constexpr std::string_view kReasonFifoWithoutWriter =
     "Named Pipe (FIFO), in die gerade kein Programm schreibt";
@@ -261,7 +285,9 @@ inline constexpr std::string_view kHintPlain = "   Hinweis: ";
 inline constexpr std::string_view kHintDefaultSearched =
     "Ohne -c wird BRIVALTO.CFG (in Gro\xe1" "buchstaben) gesucht im Verzeichnis ";
 inline constexpr std::string_view kHintDefaultOtherCase = "Dort liegt ";
-inline constexpr std::string_view kHintDefaultOtherCaseCommand = ", lesen mit: brivalto -c ";
+// Then the program, kRunProgram or kPreviewProgram, and kHintDashC.
+inline constexpr std::string_view kHintDefaultOtherCaseCommand = ", lesen mit: ";
+inline constexpr std::string_view kHintDashC = " -c ";
 inline constexpr std::string_view kHintHistoryCapitals = "Es gibt ";
 inline constexpr std::string_view kHintHistoryCapitalsEnd =
     ", gelesen wird aber nur der Name in Kleinbuchstaben: ";
@@ -287,9 +313,26 @@ inline constexpr std::string_view kHintMove =
     "install -m 644 ";
 inline constexpr std::string_view kHintMoveRootPlace = "/etc/brivalto.cfg";
 inline constexpr std::string_view kHintMoveOwnPlace = "~/brivalto.cfg";
-inline constexpr std::string_view kHintMoveThen = ", dann brivalto -c ";
-inline constexpr std::string_view kHintMoveOrRunAs = "; oder brivalto als ";
+// Each followed by the program.
+inline constexpr std::string_view kHintMoveThen = ", dann ";
+inline constexpr std::string_view kHintMoveOrRunAs = "; oder ";
+inline constexpr std::string_view kHintMoveAs = " als ";
 inline constexpr std::string_view kHintMoveOrRunAsEnd = " laufen lassen";
+// The same on Windows, mended with icacls (the rights given are those of the
+// README's C:\BBS).
+inline constexpr std::string_view kHintMendAsAdministrator = "Abhilfe als Administrator: ";
+inline constexpr std::string_view kHintMendAsOwnerOrAdministrator =
+    "Abhilfe als Besitzer oder Administrator: ";
+inline constexpr std::string_view kHintIcacls = "icacls ";
+inline constexpr std::string_view kHintIcaclsSetOwner = " /setowner *";
+inline constexpr std::string_view kHintIcaclsInheritance = " /inheritance:r";
+inline constexpr std::string_view kHintIcaclsRemove = " /remove:g *";
+inline constexpr std::string_view kHintIcaclsGrant = " /grant:r";
+inline constexpr std::string_view kHintIcaclsFolder = "(OI)(CI)";
+inline constexpr std::string_view kHintMoveWindows =
+    "Die Konfiguration an einen Ort legen, den nur SYSTEM, die Administratoren und dieses Konto "
+    "\x84" "ndern k\x94" "nnen: copy ";
+inline constexpr std::string_view kHintMoveWindowsPlace = "%USERPROFILE%\\BRIVALTO.CFG";
 // A file named as the first argument, without -c before it.
 inline constexpr std::string_view kHintParameterIsFile = "Es gibt die Datei ";
 
@@ -317,6 +360,15 @@ inline constexpr std::string_view kHintEmptyIgnoredOne = " steht auf der ignore-
 inline constexpr std::string_view kHintEmptyIgnored = " stehen auf der ignore-Liste";
 inline constexpr std::string_view kHintEmptyAnd = " und ";
 
+// Standard error: a history whose end is no whole record, as
+// "   Hinweis: /fd/outbound.his endet mit einem Rest von 40 Bytes, ...".
+inline constexpr std::string_view kHintPartialRecord = " endet mit einem Rest von ";
+inline constexpr std::string_view kHintPartialByte = " Byte";
+inline constexpr std::string_view kHintPartialBytes = " Bytes";
+inline constexpr std::string_view kHintPartialRecordEnd =
+    ", der kein ganzer Datensatz von 102 Bytes ist und nicht gelesen wird; abgeschnitten von "
+    "einer vollen Platte, einer abgebrochenen Kopie oder dem Mailer, der gerade schrieb?";
+
 // Standard error: a preview's line after each screen, as
 // "   Vorschau outgoing.ans: 12 von 50 Anrufen gelistet, 3 ignoriert,
 // 35 weiter zurueck als 30 Tage".
@@ -325,6 +377,38 @@ inline constexpr std::string_view kPreviewSummaryColon = ": ";
 inline constexpr std::string_view kPreviewListed = " gelistet, ";
 inline constexpr std::string_view kPreviewIgnored = " ignoriert, ";
 inline constexpr std::string_view kPreviewTooOld = " weiter zur\x81" "ck als ";
+
+// brivalto-vorschau: its help on standard output; the rest on standard
+// error, for its standard output holds screens alone.
+inline constexpr std::string_view kPreviewHelp =
+    "\r\n"
+    "brivalto-vorschau: die beiden Statistik-Screens von Brivalto als Vorschau\r\n"
+    "\r\n"
+    "Syntax:\r\n"
+    "        brivalto-vorschau   [-c <Datei>]   [-h]\r\n"
+    "\r\n"
+    "           <Datei>    Pfad UND Dateiname eines Brivalto-Konfigurationsfiles\r\n"
+    "                      Ohne Angabe von -c wird BRIVALTO.CFG verwendet.\r\n"
+    "\r\n"
+    "            -h        Diese Hilfe anzeigen\r\n"
+    "\r\n"
+    "Liest Konfiguration und Historien wie brivalto und zeigt beide Screens, erst\r\n"
+    "den abgehenden, dann den eingehenden, auf der Standardausgabe; was jeder listet,\r\n"
+    "steht auf der Standardfehlerausgabe. Keine Datei wird geschrieben, gel\x94" "scht\r\n"
+    "oder umbenannt.\r\n"
+    "\r\n";
+inline constexpr std::string_view kPreviewHelpHint =
+    "brivalto-vorschau -h   zeigt eine Kurzhilfe an\r\n";
+inline constexpr std::string_view kReasonPreviewLongOption =
+    "Lange Optionen gibt es nicht; -h zeigt die Hilfe";
+inline constexpr std::string_view kReasonPreviewParameter =
+    "Erlaubt sind nur -c <Datei> oder -h, jedes allein und in Kleinbuchstaben";
+// Standard output a terminal, the locale not UTF-8: the screens' code page
+// 437 boxes show right on a code page 437 terminal only. Then the line.
+inline constexpr std::string_view kHintNotUtf8 =
+    "Die Sprachumgebung ist nicht UTF-8, die Screens kamen also als Codepage 437; "
+    "auf einem UTF-8-Terminal zeigt sie richtig: ";
+inline constexpr std::string_view kHintNotUtf8Locale = "LC_ALL=C.UTF-8 ";
 
 // History file names in the mailer directory.
 inline constexpr std::string_view kOutboundHistory = "outbound.his";

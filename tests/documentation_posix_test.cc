@@ -28,6 +28,7 @@
 #include "console/cp437.h"
 #include "gtest/gtest.h"
 #include "process_support.h"
+#include "stats/history_record.h"
 #include "stats/screen_layout.h"
 #include "support.h"
 #include "texts.h"
@@ -56,14 +57,16 @@ std::string without_overstrike(const std::string& rendered) {
   return plain;
 }
 
-// The man page as a reader sees it, one entry per line; empty when mandoc
-// is not installed. Wide, so that no filled line breaks inside a text or
-// an exit status's paragraph.
-std::vector<std::string> rendered_man_page() {
+// A man page under docs/ as a reader sees it, one entry per line; empty
+// when mandoc is not installed. Wide, so that no filled line breaks inside
+// a text or an exit status's paragraph.
+std::vector<std::string> rendered_man_page(const std::string& name = "brivalto.1",
+                                           int width = 250) {
   std::vector<std::string> lines;
   std::string mandoc = BRIVALTO_MANDOC;
   if (mandoc.empty()) return lines;
-  std::string command = mandoc + " -T utf8 -O width=250 " + kSource + "/docs/brivalto.1";
+  std::string command =
+      mandoc + " -T utf8 -O width=" + std::to_string(width) + " " + kSource + "/docs/" + name;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return lines;
   std::string rendered;
@@ -74,6 +77,18 @@ std::vector<std::string> rendered_man_page() {
   std::istringstream in(without_overstrike(rendered));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The standard output of `command`, run by the shell.
+std::string output_of(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command;
+  return output;
 }
 
 // Console text as UTF-8 lines, without the empty lines around it.
@@ -156,14 +171,15 @@ TEST_F(ManPage, ShowsARunOfTheExampleAsWritten) {
   EXPECT_TRUE(shown_as_display(page_, console_lines(r.out))) << joined(console_lines(r.out));
 }
 
-// The preview's lines on standard error: the example's screens are shown
-// as they are written, and a line for each.
+// The preview's lines on standard error, in its own man page: the example's
+// screens are shown as they are written, and a line for each.
 TEST_F(ManPage, ShowsAPreviewOfTheExampleAsWritten) {
+  const std::vector<std::string> page = rendered_man_page("brivalto-vorschau.1");
   testing::TempDir dir;
   std::filesystem::create_directory(dir / "build");
   std::filesystem::copy(kSource + "/examples", dir / "examples");
   testing::ProcessResult r =
-      testing::run_tool({"--vorschau", "-c", "../examples/brivalto.cfg"}, {.cwd = dir / "build"});
+      testing::run_preview({"-c", "../examples/brivalto.cfg"}, {.cwd = dir / "build"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(testing::list_dir(dir / "build"), std::vector<std::string>{}) << "nothing written";
   // The example's screens, but for the day in their headers.
@@ -185,9 +201,163 @@ TEST_F(ManPage, ShowsAPreviewOfTheExampleAsWritten) {
     ++dates;
   ASSERT_EQ(dates, 2u) << "a date in each screen's header";
   EXPECT_TRUE(without_dates(r.out) == undated) << "the example's screens";
-  EXPECT_TRUE(shown_as_display(page_, console_lines(r.err))) << joined(console_lines(r.err));
-  EXPECT_NE(joined(page_).find("brivalto --vorschau -c ../examples/brivalto.cfg"),
-            std::string::npos);
+  EXPECT_TRUE(shown_as_display(page, console_lines(r.err))) << joined(console_lines(r.err));
+  EXPECT_NE(joined(page).find("brivalto-vorschau -c ../examples/brivalto.cfg"), std::string::npos);
+}
+
+// HTML text as UTF-8: "&#x00D6;" is "Ö", "&amp;" is "&".
+std::string without_entities(const std::string& html) {
+  std::string text;
+  static const std::regex entity(R"(&#x([0-9A-Fa-f]+);|&amp;|&lt;|&gt;|&quot;)");
+  std::size_t at = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), entity), end; it != end; ++it) {
+    text += html.substr(at, static_cast<std::size_t>(it->position()) - at);
+    at = static_cast<std::size_t>(it->position() + it->length());
+    const std::string whole = (*it)[0];
+    if (whole == "&amp;")
+      text += '&';
+    else if (whole == "&lt;")
+      text += '<';
+    else if (whole == "&gt;")
+      text += '>';
+    else if (whole == "&quot;")
+      text += '"';
+    else {
+      const unsigned long code = std::stoul((*it)[1], nullptr, 16);
+      if (code < 0x80) {
+        text += static_cast<char>(code);
+      } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+      }
+    }
+  }
+  return text + html.substr(at);
+}
+
+// Each .TP entry's tag stands on one line of its own, in the source and as
+// a reader sees it at 80 columns: a tag written on two macro lines would
+// put its second half into the entry's text.
+TEST_F(ManPage, EveryEntrysTagRendersOnOneLine) {
+  for (const char* name : {"brivalto.1", "brivalto-vorschau.1", "brivalto-histgen.1"}) {
+    std::istringstream source(testing::read_file(kSource + "/docs/" + name));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(source, line);) lines.push_back(line);
+    static const std::regex font_macro(R"(^\.(B|I|BR|BI|IR|RB|RI|IB)( .*)?$)");
+    std::size_t tags = 0;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+      if (lines[i] != ".TP") continue;
+      ++tags;
+      EXPECT_FALSE(std::regex_match(lines[i + 2], font_macro))
+          << name << " line " << i + 2 << ": the tag " << lines[i + 1] << " goes on in "
+          << lines[i + 2];
+    }
+    EXPECT_GT(tags, 0u) << name;
+
+    // The tags as mandoc reads them, each looked for on one rendered line.
+    std::string html =
+        output_of(std::string(BRIVALTO_MANDOC) + " -T html " + kSource + "/docs/" + name);
+    static const std::regex tag(R"(<dt[^>]*>([\s\S]*?)</dt>)");
+    // As mandoc and, where it is installed, as man's groff renders them.
+    std::vector<std::string> rendered;
+    for (const std::string& line : rendered_man_page(name, 80))
+      rendered.push_back(std::regex_replace(line, std::regex(" +"), " "));
+    std::vector<std::string> by_groff;
+    if (const std::string groff = testing::on_path("groff"); !groff.empty()) {
+      std::istringstream page(output_of(groff + " -man -Tutf8 -rLL=80n -P-cbou " + kSource +
+                                        "/docs/" + name + " 2>/dev/null"));
+      for (std::string line; std::getline(page, line);)
+        by_groff.push_back(std::regex_replace(line, std::regex(" +"), " "));
+    }
+    std::size_t found = 0;
+    for (std::sregex_iterator it(html.begin(), html.end(), tag), end; it != end; ++it) {
+      std::string text = std::regex_replace((*it)[1].str(), std::regex("<[^>]*>"), "");
+      text = std::regex_replace(text, std::regex("\\s+"), " ");
+      text = without_entities(text);
+      text = std::regex_replace(text, std::regex("^ | $"), "");
+      ++found;
+      auto on_one_line = [&](const std::vector<std::string>& page) {
+        return std::any_of(page.begin(), page.end(), [&](const std::string& line) {
+          return line.find(text) != std::string::npos;
+        });
+      };
+      EXPECT_TRUE(on_one_line(rendered))
+          << name << ": the tag \"" << text << "\" is not on one line";
+      if (!by_groff.empty()) {
+        EXPECT_TRUE(on_one_line(by_groff))
+            << name << ": as groff renders it, the tag \"" << text << "\" is not on one line";
+      }
+    }
+    EXPECT_EQ(found, tags) << name << ": every .TP has its tag";
+  }
+}
+
+// The man page's table of the record fields the tool reads: each row's
+// offset and size, written into a record, decode as the field it names.
+TEST_F(ManPage, GivesTheHistoryRecordFieldsTheToolReads) {
+  auto start =
+      std::find(page_.begin(), page_.end(), std::string(kDisplayIndent) + "offset  size  field");
+  ASSERT_NE(start, page_.end()) << joined(page_);
+  static const std::regex row(R"(^ +([0-9]+) +([0-9]+|n) +(.+)$)");
+  // A field by the words its row begins with.
+  using Field = std::int64_t (*)(const HistoryRecord&);
+  const std::vector<std::pair<std::string, Field>> fields = {
+      {"year", [](const HistoryRecord& r) -> std::int64_t { return r.year; }},
+      {"month", [](const HistoryRecord& r) -> std::int64_t { return r.month; }},
+      {"day", [](const HistoryRecord& r) -> std::int64_t { return r.day; }},
+      {"hour", [](const HistoryRecord& r) -> std::int64_t { return r.hour; }},
+      {"minute", [](const HistoryRecord& r) -> std::int64_t { return r.minute; }},
+      {"zone", [](const HistoryRecord& r) -> std::int64_t { return r.zone; }},
+      {"net", [](const HistoryRecord& r) -> std::int64_t { return r.net; }},
+      {"node", [](const HistoryRecord& r) -> std::int64_t { return r.node; }},
+      {"point", [](const HistoryRecord& r) -> std::int64_t { return r.point; }},
+      {"duration", [](const HistoryRecord& r) -> std::int64_t { return r.duration; }},
+      {"bytes received", [](const HistoryRecord& r) -> std::int64_t { return r.bytes_received; }},
+      {"bytes sent", [](const HistoryRecord& r) -> std::int64_t { return r.bytes_sent; }},
+  };
+  std::size_t numbers = 0;
+  bool name = false;
+  for (auto line = start + 1; line != page_.end() && !line->empty(); ++line) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(*line, m, row)) << *line;
+    const std::size_t offset = std::stoul(m[1]);
+    const std::string size = m[2], words = m[3];
+    unsigned char bytes[kHistoryRecordSize] = {};
+    if (words.starts_with("name length")) {
+      // The length and the name after it: 30 stored, 21 shown.
+      EXPECT_EQ(size, "1");
+      bytes[offset] = 30;
+      continue;
+    }
+    if (size == "n") {
+      ASSERT_NE(words.find("first 21 characters"), std::string::npos) << words;
+      bytes[20] = 30;
+      for (std::size_t i = 0; i < 30; ++i) bytes[offset + i] = static_cast<unsigned char>('A' + i);
+      EXPECT_EQ(decode_history_record(bytes).name, "ABCDEFGHIJKLMNOPQRSTU") << *line;
+      name = true;
+      continue;
+    }
+    // A value of every byte of the field, negative where it is 16 bits.
+    const std::size_t width = std::stoul(size);
+    const std::int64_t value = width == 2 ? -0x1234 : 0x01020304;
+    for (std::size_t i = 0; i < width; ++i)
+      bytes[offset + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i));
+    const HistoryRecord record = decode_history_record(bytes);
+    bool found = false;
+    for (const auto& [start_words, field] : fields) {
+      if (!words.starts_with(start_words)) continue;
+      EXPECT_EQ(field(record), value) << *line;
+      found = true;
+    }
+    EXPECT_TRUE(found) << "a field the test does not know: " << *line;
+    ++numbers;
+  }
+  EXPECT_EQ(numbers, fields.size()) << "every field the tool reads";
+  EXPECT_TRUE(name) << "the name";
 }
 
 TEST_F(ManPage, QuotesEveryMessage) {
@@ -227,21 +397,28 @@ TEST_F(ManPage, QuotesEveryMessage) {
                                               text::kHintEmptyIgnoredOne,
                                               text::kHintEmptyIgnored,
                                               text::kHintEmptyAnd,
-                                              text::kPreviewSummary,
-                                              text::kPreviewSummaryColon,
-                                              text::kPreviewListed,
-                                              text::kPreviewIgnored,
-                                              text::kPreviewTooOld};
-  const std::string page = joined(page_);
+                                              text::kHintPartialRecord,
+                                              text::kHintPartialBytes,
+                                              text::kHintPartialRecordEnd};
+  // The preview's own, in its man page.
+  const std::vector<std::string_view> preview = {
+      text::kPreviewSummary,   text::kPreviewSummaryColon, text::kPreviewListed,
+      text::kPreviewIgnored,   text::kPreviewTooOld,       text::kPreviewHelpHint,
+      text::kDashCWithoutFile, text::kUnknownParameter,    text::kHintNotUtf8,
+      text::kHintNotUtf8Locale};
   std::vector<std::string_view> all = texts;
   all.insert(all.end(), more.begin(), more.end());
-  for (std::string_view cp437 : all) {
-    for (const std::string& line : console_lines(cp437)) {
-      std::istringstream pieces(line);
-      for (std::string piece; std::getline(pieces, piece, '\t');) {
-        if (piece.find_first_not_of(' ') == std::string::npos) continue;
-        EXPECT_NE(page.find(piece), std::string::npos)
-            << "not in the man page: \"" << piece << "\"";
+  const std::pair<std::string, std::vector<std::string_view>> pages[] = {
+      {joined(page_), all}, {joined(rendered_man_page("brivalto-vorschau.1")), preview}};
+  for (const auto& [page, quoted] : pages) {
+    for (std::string_view cp437 : quoted) {
+      for (const std::string& line : console_lines(cp437)) {
+        std::istringstream pieces(line);
+        for (std::string piece; std::getline(pieces, piece, '\t');) {
+          if (piece.find_first_not_of(' ') == std::string::npos) continue;
+          EXPECT_NE(page.find(piece), std::string::npos)
+              << "not in the man page: \"" << piece << "\"";
+        }
       }
     }
   }
@@ -390,6 +567,42 @@ TEST(Readme, FileNamedWithoutDashCGetsTheLineThatReadsIt) {
     EXPECT_EQ(r.out, unknown) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
   }
+}
+
+// The set-up's lines that make a history to try the screens with, run as
+// written with the built generator: the preview lists the call of today.
+TEST(Readme, MakesAHistoryToTryTheScreensWith) {
+  std::vector<std::string> lines;
+  for (const std::string& line : readme_lines())
+    if (line.find("/home/bbs/try") != std::string::npos && !line.starts_with("`"))
+      lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << "mkdir, brivalto-histgen and cp";
+  ASSERT_NE(lines[1].find("| brivalto-histgen /home/bbs/try/outbound.his"), std::string::npos);
+  testing::TempDir dir;
+  std::string script;
+  for (std::string line : lines) {
+    line = std::regex_replace(line, std::regex("/home/bbs"), dir.path());
+    std::string histgen;
+    for (const std::string& word : testing::built_program_command(BRIVALTO_HISTGEN_EXE))
+      histgen += "'" + word + "' ";
+    line = std::regex_replace(line, std::regex("brivalto-histgen "), histgen);
+    script += line + "\n";
+  }
+  testing::write_file(dir / "try.sh", script);
+  ASSERT_EQ(testing::run_program({testing::on_path("bash"), "-e", dir / "try.sh"}).status, 0)
+      << script;
+  testing::write_file(dir / "brivalto.cfg",
+                      "pfad " + dir / "try/" + "\r\nzeitraum 30\r\nmaximal 17\r\noutbound " +
+                          dir / "o.ans" + "\r\ninbound " + dir / "i.ans" + "\r\nbbs Test\r\n");
+  testing::ProcessResult p = testing::run_preview({"-c", dir / "brivalto.cfg"});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_NE(p.out.find("Hub Nord"), std::string::npos);
+  EXPECT_EQ(p.err, "   Vorschau " + dir / "o.ans" +
+                       ": 1 von 1 Anruf gelistet, 0 ignoriert, 0 weiter zur\x81"
+                       "ck als 30 Tage\r\n   Vorschau " +
+                       dir / "i.ans" +
+                       ": 1 von 1 Anruf gelistet, 0 ignoriert, 0 weiter zur\x81"
+                       "ck als 30 Tage\r\n");
 }
 
 // "22 lines for up to 15 calls, and a line more for each further call",
@@ -593,6 +806,20 @@ TEST(ExampleConfiguration, IsReadWithoutFaultOrSurprise) {
     EXPECT_EQ(settings.mailer_directory.back(), separator) << file;
     EXPECT_EQ(settings.outbound_screen.find(separator == '/' ? '\\' : '/'), std::string::npos)
         << file << ": paths of the other system";
+    // Its maximum keeps a screen of a busy mailer on a caller's 25 lines,
+    // with the cursor on the last.
+    testing::TempDir dir;
+    testing::Mailbox box(dir);
+    testing::write_file(box.outbound_his, encode_calls(testing::sample_calls(100)));
+    box.configure("", settings.maximum, 32767);
+    ASSERT_EQ(testing::run_tool({"-c", box.config}, {.cwd = dir.path()}).status, 0) << file;
+    const std::string screen = testing::read_file(box.outbound_screen);
+    long screen_lines = 0;
+    for (std::size_t at = screen.find("\r\n"); at != std::string::npos;
+         at = screen.find("\r\n", at + 2))
+      ++screen_lines;
+    EXPECT_LE(screen_lines, 24) << file << ": maximal " << settings.maximum;
+    EXPECT_GE(settings.maximum, 15) << file << ": a screen lists at least its 15 rows";
     // Plain ASCII reads the same in code page 437 and in UTF-8.
     std::string bytes = testing::read_file(file);
     EXPECT_EQ(std::find_if(bytes.begin(), bytes.end(),

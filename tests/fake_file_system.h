@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -112,6 +113,8 @@ class FakeFileSystem final : public platform::FileSystem {
   // Who the run runs as, and who owns what is made from now on; the owner
   // of one file or link.
   void set_process_owner(std::uint32_t owner) { process_owner_ = owner; }
+  // The run's account as Windows names it ("S-1-5-18"), in place of the number.
+  void set_run_account(std::string id) { run_account_ = std::move(id); }
   void set_owner(const std::string& path, std::uint32_t owner);
   // The permission bits, group and count of names of one file or folder;
   // the group that is the run's account's private one.
@@ -144,7 +147,9 @@ class FakeFileSystem final : public platform::FileSystem {
   std::string owner(const platform::FileStatus& status) const override {
     return std::to_string(status.owner);
   }
-  std::string run_account() const override { return std::to_string(process_owner_); }
+  std::string run_account() const override {
+    return run_account_ ? *run_account_ : std::to_string(process_owner_);
+  }
   std::vector<std::string> root_accounts() const override { return {"0"}; }
   std::string owner_name(const platform::FileStatus& status) const override {
     return std::to_string(status.owner);
@@ -224,6 +229,7 @@ class FakeFileSystem final : public platform::FileSystem {
   int clock_ = 0;
   int hold_depth_ = 0;
   std::uint32_t process_owner_ = 1000;
+  std::optional<std::string> run_account_;
   std::uint32_t private_group_ = 0xFFFFFFFF;
   std::string current_ = "/";
   std::string current_name_ = "/";

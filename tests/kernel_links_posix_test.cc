@@ -3,6 +3,7 @@
 // configuration from a pipe is read, a screen named /dev/stdout is written
 // into the run's standard output, whatever that is, and never replaced.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,73 @@ TEST_F(KernelLinks, AScreenOnStandardOutputIsWrittenIntoItsStream) {
   ASSERT_EQ(::lstat("/dev/stdout", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "/dev/stdout was replaced";
   EXPECT_TRUE(testing::temporaries_in("/dev", "stdout").empty());
+}
+
+// Standard input open for reading only, as from a file or the null device:
+// a screen named /dev/stdin is refused when it is opened, with the reason
+// that the stream cannot be written, and the file behind it is untouched.
+TEST_F(KernelLinks, AScreenOnAStandardInputOpenForReadingIsRefusedAtOpening) {
+  box.configure("outbound /dev/stdin\r\n");
+  const std::string input = dir / "input.txt";
+  testing::write_file(input, "Eingabe\n");
+  for (const std::string& from : {input, std::string("/dev/null")}) {
+    ProcessOptions options;
+    options.stdin_path = from;
+    ProcessResult r = testing::run_tool({"-c", box.config}, options);
+    EXPECT_EQ(r.status, 3) << from;
+    EXPECT_TRUE(
+        r.out.ends_with("\x99"
+                        "ffne:    /dev/stdin\r\n!!! Kann Datei /dev/stdin nicht \x94"
+                        "ffnen\r\nSchlie\xe1"
+                        "e: " +
+                        box.outbound_his + "\r\n"))
+        << from << "\n"
+        << r.out;
+    EXPECT_EQ(r.err,
+              "   Grund: Der Datenstrom ist nur zum Lesen offen, wie meist die Standardeingabe\r\n")
+        << from;
+  }
+  EXPECT_EQ(read_file(input), "Eingabe\n");
+}
+
+// A descriptor the shell opened for appending (10>>log) is written into as
+// it is: the log grows by each run's screen and loses nothing.
+TEST_F(KernelLinks, AScreenOnADescriptorOpenedForAppendingIsAppended) {
+  // Only bash takes a descriptor of two digits; sh reads "10" as a word.
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+  const std::string expected = screen_written();
+  box.configure("outbound /dev/fd/10\r\n");
+  const std::string log = dir / "screens.log";
+  testing::write_file(log, "alte Zeile\n");
+  for (int run = 1; run <= 2; ++run) {
+    ProcessResult r = testing::run_program(
+        {"/bin/bash", "-c", command("-c '" + box.config + "' 10>>'" + log + "'")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+  EXPECT_EQ(read_file(log), "alte Zeile\n" + expected + expected);
+}
+
+// Standard output a socket, as a service's is when it logs to the journal:
+// a screen on /dev/stdout goes into it with the console lines.
+TEST_F(KernelLinks, AScreenOnStandardOutputThatIsASocketIsWrittenIntoIt) {
+  const std::string expected = screen_written();
+  box.configure("outbound /dev/stdout\r\n");
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  ProcessOptions options;
+  options.stdout_fd = ends[1];
+  testing::RunningTool tool({"-c", box.config}, options);
+  ::close(ends[1]);
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(ends[0], buffer, sizeof buffer, 0)) > 0;)
+    received.append(buffer, static_cast<std::size_t>(n));
+  ::close(ends[0]);
+  ProcessResult r = tool.wait(60);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(received.find(expected), std::string::npos) << received;
+  EXPECT_TRUE(received.ends_with("Fertig\r\n"));
 }
 
 // A configuration reached through a kernel link or a FIFO is judged by what

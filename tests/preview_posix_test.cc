@@ -54,7 +54,7 @@ Screens preview_and_run(const testing::Mailbox& box, const ProcessOptions& optio
   Screens s;
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int day = platform::local_date_today().day;
-    s.preview = testing::RunningTool({"--vorschau", "-c", box.config}, options).wait(60);
+    s.preview = testing::RunningPreview({"-c", box.config}, options).wait(60);
     EXPECT_EQ(run_tool({"-c", box.config}).status, 0);
     s.written = testing::read_file(box.outbound_screen) + testing::read_file(box.inbound_screen);
     if (platform::local_date_today().day == day) break;
@@ -83,6 +83,45 @@ TEST(PreviewPosix, OnATerminalTheScreensAreTheConsoleText) {
                                  "ck als "),
               std::string::npos)
         << c.lang << ": " << s.preview.err;
+    // Without UTF-8 the boxes reach the terminal as code page 437: the last
+    // line says so, and how to show them.
+    const std::string note =
+        "   Hinweis: Die Sprachumgebung ist nicht UTF-8, die Screens kamen also als Codepage 437; "
+        "auf einem UTF-8-Terminal zeigt sie richtig: LC_ALL=C.UTF-8 brivalto-vorschau -c " +
+        box.config + "\r\n";
+    EXPECT_EQ(s.preview.err.ends_with(note), !c.utf8) << c.lang << ": " << s.preview.err;
+    EXPECT_EQ(s.preview.err.find("Sprachumgebung") != std::string::npos, !c.utf8) << c.lang;
+  }
+}
+
+// A preview that shows no screen, its configuration missing, has nothing
+// to say about how screens show: no note, on any terminal.
+TEST(PreviewPosix, NoWordOnTheLocaleWhenNoScreenWasShown) {
+  testing::TempDir dir;
+  ProcessOptions options;
+  options.cwd = dir.path();
+  options.stdout_on_terminal = true;
+  options.environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C"}};
+  ProcessResult p = testing::RunningPreview({"-c", dir / "fehlt.cfg"}, options).wait(60);
+  EXPECT_EQ(p.status, 1) << p.err;
+  EXPECT_EQ(p.out, "");
+  EXPECT_NE(p.err.find("Datei nicht gefunden"), std::string::npos) << p.err;
+  EXPECT_EQ(p.err.find("Sprachumgebung"), std::string::npos) << p.err;
+}
+
+// Standard output no terminal: the bytes are what they should be there,
+// whatever the locale, and nothing is said about it.
+TEST(PreviewPosix, NoWordOnTheLocaleWhenStandardOutputIsNoTerminal) {
+  testing::TempDir dir;
+  testing::Mailbox box(dir);
+  for (const bool error_on_terminal : {false, true}) {
+    ProcessOptions options;
+    options.cwd = dir.path();
+    options.stderr_on_terminal = error_on_terminal;
+    options.environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C"}};
+    ProcessResult p = testing::RunningPreview({"-c", box.config}, options).wait(60);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err.find("Sprachumgebung"), std::string::npos) << p.err;
   }
 }
 
@@ -111,7 +150,7 @@ TEST(PreviewPosix, LeavesEveryFileAsItWas) {
   const std::string leftover = dir / testing::temporary_name("out.ans", "0123456789abcdef01234567");
   testing::write_file(leftover, "left by a killed run");
   const Snapshot before = snapshot(dir.path());
-  ProcessResult p = run_tool({"--vorschau", "-c", box.config}, {.cwd = dir.path()});
+  ProcessResult p = testing::run_preview({"-c", box.config}, {.cwd = dir.path()});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_TRUE(snapshot(dir.path()) == before);
   EXPECT_TRUE(testing::exists(leftover)) << "a preview cleans nothing up";
@@ -160,17 +199,18 @@ TEST(PreviewPosix, OpensNoFileForWriting) {
   // A sanitized build's leak check cannot run under ptrace.
   options.environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
   options.cwd = dir.path();
-  auto traced = [&](const std::vector<std::string>& arguments, const std::string& trace) {
+  auto traced = [&](const std::vector<std::string>& program,
+                    const std::vector<std::string>& arguments, const std::string& trace) {
     std::vector<std::string> command = {strace, "-f", "-qq", "-o", trace, "-e", kTraced};
-    for (const std::string& word : testing::tool_command()) command.push_back(word);
+    for (const std::string& word : program) command.push_back(word);
     command.insert(command.end(), arguments.begin(), arguments.end());
     return testing::run_program(command, options);
   };
   // The trace sees what a run changes, so it would see what a preview did.
-  ASSERT_EQ(traced({"-c", box.config}, traces / "run").status, 0);
+  ASSERT_EQ(traced(testing::tool_command(), {"-c", box.config}, traces / "run").status, 0);
   EXPECT_NE(writing_calls(testing::read_file(traces / "run")), std::vector<std::string>{});
 
-  ProcessResult p = traced({"--vorschau", "-c", box.config}, traces / "preview");
+  ProcessResult p = traced(testing::preview_command(), {"-c", box.config}, traces / "preview");
   ASSERT_EQ(p.status, 0) << p.err;
   const std::string trace = testing::read_file(traces / "preview");
   // The walk opens each folder of a path and then the name in it.

@@ -1,4 +1,4 @@
-// The preview, `brivalto --vorschau [-c FILE]`, run as a process: the bytes
+// The preview, `brivalto-vorschau [-c FILE]`, run as a process: the bytes
 // a run writes to its screens, on standard output, and nothing written.
 #include <cstdint>
 #include <filesystem>
@@ -63,9 +63,9 @@ class PreviewTest : public ::testing::Test {
   }
 
   testing::ProcessResult preview(const std::vector<std::string>& more = {}) {
-    std::vector<std::string> arguments = {"--vorschau", "-c", box_.config};
+    std::vector<std::string> arguments = {"-c", box_.config};
     arguments.insert(arguments.end(), more.begin(), more.end());
-    return run_tool(arguments, {.cwd = dir_.path()});
+    return testing::run_preview(arguments, {.cwd = dir_.path()});
   }
 
   // What the preview says on standard error for this mailbox.
@@ -133,7 +133,7 @@ TEST_F(PreviewTest, ARunSaysWhyAScreenListsNoCall) {
 
 TEST_F(PreviewTest, ReadsTheDefaultConfigurationWithoutDashC) {
   testing::write_file(dir_ / "BRIVALTO.CFG", testing::read_file(box_.config));
-  testing::ProcessResult p = run_tool({"--vorschau"}, {.cwd = dir_.path()});
+  testing::ProcessResult p = testing::run_preview({}, {.cwd = dir_.path()});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(p.err, summaries());
   EXPECT_GT(p.out.size(), 2000u);
@@ -180,7 +180,7 @@ TEST_F(PreviewTest, ConfigurationFailure) {
                           "zeitraum 1\r\nmaximal 1\r\noutbound a\r\ninbound b\r\n"
                           "bbs c\r\n");
     const Snapshot before = snapshot(dir_.path());
-    testing::ProcessResult p = run_tool({"--vorschau", "-c", c.config}, {.cwd = dir_.path()});
+    testing::ProcessResult p = testing::run_preview({"-c", c.config}, {.cwd = dir_.path()});
     EXPECT_EQ(p.status, 1) << c.what;
     EXPECT_EQ(p.out, "") << c.what;
     EXPECT_EQ(p.err, c.err) << c.what;
@@ -240,11 +240,99 @@ TEST_F(PreviewTest, HistoryFailure) {
   }
 }
 
-// Only --vorschau spelled exactly, first, with nothing or -c FILE after it.
+// A history whose end is no whole record, as a full disk or a cut copy
+// leaves it: the screens are those of its whole records, written by a run
+// and shown by a preview alike, and standard error says how much is left.
+TEST_F(PreviewTest, AHistoryWithAPartialLastRecordIsReadAsItsWholeRecords) {
+  testing::ProcessResult whole_run = run_tool({"-c", box_.config}, {.cwd = dir_.path()});
+  ASSERT_EQ(whole_run.status, 0) << whole_run.out;
+  const std::string whole_screens =
+      testing::read_file(box_.outbound_screen) + testing::read_file(box_.inbound_screen);
+  testing::ProcessResult whole_preview = preview();
+  ASSERT_EQ(whole_preview.status, 0) << whole_preview.err;
+
+  testing::write_file(box_.outbound_his,
+                      testing::read_file(box_.outbound_his) + std::string(40, 'x'));
+  const std::string hint = "   Hinweis: " + box_.outbound_his +
+                           " endet mit einem Rest von 40 Bytes, der kein ganzer Datensatz von 102 "
+                           "Bytes ist und nicht gelesen wird; abgeschnitten von einer vollen "
+                           "Platte, einer abgebrochenen Kopie oder dem Mailer, der gerade "
+                           "schrieb?\r\n";
+  testing::ProcessResult r = run_tool({"-c", box_.config}, {.cwd = dir_.path()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, whole_run.out) << "standard output as for the whole records";
+  EXPECT_EQ(r.err, hint + whole_run.err);
+  const std::string screens =
+      testing::read_file(box_.outbound_screen) + testing::read_file(box_.inbound_screen);
+  testing::ProcessResult p = preview();
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, hint + whole_preview.err);
+  EXPECT_TRUE(p.out == screens) << "the preview shows what the run wrote";
+  // The same day: the screens of the whole records.
+  if (whole_preview.out == p.out) {
+    EXPECT_TRUE(screens == whole_screens);
+  }
+}
+
+// Its own command line: -c FILE or -h, each alone, or nothing; everything
+// on standard error but the help, which was asked for.
 TEST_F(PreviewTest, CommandLine) {
-  EXPECT_EQ(run_tool({"--vorschau", box_.config}, {.cwd = dir_.path()}).status, 2);
-  EXPECT_EQ(run_tool({"--vorschau", "-c"}, {.cwd = dir_.path()}).status, 2);
-  EXPECT_EQ(run_tool({"--Vorschau", "-c", box_.config}, {.cwd = dir_.path()}).status, 2);
+  const std::string hint = "brivalto-vorschau -h   zeigt eine Kurzhilfe an\r\n";
+  const std::string only =
+      "   Grund: Erlaubt sind nur -c <Datei> oder -h, jedes allein und in Kleinbuchstaben\r\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"-c"},
+       "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n" + hint +
+           "   Grund: Nach -c fehlt der Dateiname\r\n"},
+      {{"-c", box_.config, "x"},
+       "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n" + hint +
+           "   Grund: Nach -c darf genau ein Dateiname stehen, angegeben waren 2\r\n"},
+      {{"-x"}, "Unbekannter Parameter: -x\r\n" + hint + only},
+      {{"-C", box_.config}, "Unbekannter Parameter: -C\r\n" + hint + only},
+      {{"-h", "-c"}, "Unbekannter Parameter: -c\r\n" + hint + only},
+      {{"--help"},
+       "Unbekannter Parameter: --help\r\n" + hint +
+           "   Grund: Lange Optionen gibt es nicht; -h zeigt die Hilfe\r\n"},
+      // A configuration named without -c: the line that previews it.
+      {{box_.config},
+       "Unbekannter Parameter: " + box_.config + "\r\n" + hint + only +
+           "   Hinweis: Es gibt die Datei " + box_.config + ", lesen mit: brivalto-vorschau -c " +
+           box_.config + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Snapshot before = snapshot(dir_.path());
+    testing::ProcessResult p = testing::run_preview(c.arguments, {.cwd = dir_.path()});
+    EXPECT_EQ(p.status, 2) << c.arguments[0];
+    EXPECT_EQ(p.out, "") << c.arguments[0];
+    EXPECT_EQ(p.err, c.err) << c.arguments[0];
+    EXPECT_TRUE(snapshot(dir_.path()) == before) << c.arguments[0];
+  }
+  testing::ProcessResult help = testing::run_preview({"-h"}, {.cwd = dir_.path()});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("        brivalto-vorschau   [-c <Datei>]   [-h]\r\n"), std::string::npos)
+      << help.out;
+  EXPECT_EQ(help.err, "");
+}
+
+// brivalto keeps its command line: --vorschau is a long option it does not
+// know, on standard output as every unknown parameter, and standard error
+// names the preview program.
+TEST_F(PreviewTest, BrivaltoNamesThePreviewProgram) {
+  for (const char* option : {"--vorschau", "--Vorschau", "--help", "-x"}) {
+    const Snapshot before = snapshot(dir_.path());
+    testing::ProcessResult r = run_tool({option, "-c", box_.config}, {.cwd = dir_.path()});
+    EXPECT_EQ(r.status, 2) << option;
+    EXPECT_EQ(r.out, "Unbekannter Parameter: " + std::string(option) +
+                         "\r\nBRIVALTO -?   zeigt eine Kurzhilfe an\r\n")
+        << option;
+    EXPECT_NE(r.err.find("eine Vorschau"), std::string::npos) << option;
+    EXPECT_NE(r.err.find(" brivalto-vorschau [-c <Datei>]\r\n"), std::string::npos) << option;
+    EXPECT_TRUE(snapshot(dir_.path()) == before) << option;
+  }
   testing::ProcessResult late = run_tool({"-c", box_.config, "--vorschau"}, {.cwd = dir_.path()});
   EXPECT_EQ(late.status, 2);
   EXPECT_EQ(late.out, "-c ohne Angabe eines Konfigurationsfiles verwendet!\r\n");

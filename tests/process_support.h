@@ -102,6 +102,13 @@ class RunningTool : public RunningProcess {
 // Runs the built brivalto to its end.
 ProcessResult run_tool(const std::vector<std::string>& arguments,
                        const ProcessOptions& options = {});
+// The built brivalto-vorschau, started with `arguments`, and run to its end.
+class RunningPreview : public RunningProcess {
+ public:
+  RunningPreview(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
+};
+ProcessResult run_preview(const std::vector<std::string>& arguments,
+                          const ProcessOptions& options = {});
 // Runs any program to its end, at most `seconds`.
 ProcessResult run_program(const std::vector<std::string>& command,
                           const ProcessOptions& options = {}, int seconds = 120);
@@ -119,6 +126,8 @@ std::string on_path(const std::string& name);
 // The command that starts the built tool: the executable, behind an
 // emulator where the build has one.
 std::vector<std::string> tool_command();
+// The same for the built brivalto-vorschau.
+std::vector<std::string> preview_command();
 // The executable a run of the tool with `options` starts: the built one, or
 // where a run as user nobody needs one, its copy everyone can reach.
 std::string tool_executable(const ProcessOptions& options);

@@ -37,6 +37,10 @@ TEST(SpellingHints, DefaultConfigurationInOtherLetterCase) {
       {{}, {}},
       {{"brivalto.cfg"}, {"brivalto.cfg"}},
       {{"brivalto.cfg", "Brivalto.Cfg", "brivalto.cfg.example"}, {"Brivalto.Cfg", "brivalto.cfg"}},
+      // Made in an order of their own: the hints name them in byte order,
+      // whatever order the folder lists them in.
+      {{"brivalto.cFG", "BRIVALTO.cfg", "brivalto.cfg", "Brivalto.cfg", "bRIVALTO.CFG"},
+       {"BRIVALTO.cfg", "Brivalto.cfg", "bRIVALTO.CFG", "brivalto.cFG", "brivalto.cfg"}},
   };
   for (const Case& c : cases) {
     testing::TempDir dir, elsewhere;
@@ -52,9 +56,27 @@ TEST(SpellingHints, DefaultConfigurationInOtherLetterCase) {
                            "buchstaben) gesucht "
                            "im Verzeichnis " +
                            folder + "\r\n";
-    for (const std::string& name : c.named)
+    std::string preview_hints;
+    for (const std::string& name : c.named) {
       expected += "   Hinweis: Dort liegt " + name + ", lesen mit: brivalto -c " + name + "\r\n";
+      preview_hints +=
+          "   Hinweis: Dort liegt " + name + ", lesen mit: brivalto-vorschau -c " + name + "\r\n";
+    }
     EXPECT_EQ(r.err, expected) << c.present.size();
+
+    // The preview says the same on standard error, its failure message
+    // included, and its lines lead to a preview.
+    testing::ProcessResult p = testing::run_preview({}, {.cwd = dir.path()});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err,
+              "\r\n!!! Fehler beim \x99"
+              "ffnen der Konfigurationsdatei:\r\n    BRIVALTO.CFG\r\n\r\n" +
+                  kNotFound +
+                  "   Hinweis: Ohne -c wird BRIVALTO.CFG (in Gro\xe1"
+                  "buchstaben) gesucht im Verzeichnis " +
+                  folder + "\r\n" + preview_hints + "Konfigurations-Fehler - beendet")
+        << c.present.size();
   }
 }
 
@@ -115,6 +137,12 @@ TEST(SpellingHints, HistoryFileInCapitals) {
                          ", gelesen wird aber nur der Name in Kleinbuchstaben: " + c.missing +
                          "\r\n")
         << c.missing;
+
+    // A preview gives the run's hint after the run's failure message.
+    testing::ProcessResult p = testing::run_preview({"-c", box.config}, {.cwd = dir.path()});
+    EXPECT_EQ(p.status, 3) << c.missing;
+    EXPECT_TRUE(p.err.ends_with("!!! Kann Datei " + history + c.stdout_end + r.err))
+        << c.missing << ": " << p.err;
   }
 }
 

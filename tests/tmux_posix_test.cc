@@ -163,8 +163,8 @@ TEST(Tmux, PreviewShowsBothScreens) {
   const std::string socket = dir / "tmux.sock";
   const std::string tmux = "LANG=C.UTF-8 timeout 10 tmux -u -S " + socket + " -f /dev/null ";
   std::string command;
-  for (const std::string& word : testing::tool_command()) command += "'" + word + "' ";
-  command += "--vorschau -c '" + box.config + "' 2>/dev/null; exec sleep 60";
+  for (const std::string& word : testing::preview_command()) command += "'" + word + "' ";
+  command += "-c '" + box.config + "' 2>/dev/null; exec sleep 60";
   ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 30 -s sysop \"" + command + "\"").c_str()),
             0);
   // Both shadow lines once the preview has run: the whole history, looked

@@ -32,16 +32,11 @@ TEST(CommandLine, OnlyTheSecondCharacterOfTheFirstArgumentDecides) {
       {{""}, Action::kUnknownParameter, "BRIVALTO.CFG"},
       {{"h"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
       {{"--c", "x"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
-      {{"--vorschau"}, Action::kPreview, "BRIVALTO.CFG"},
-      {{"--vorschau", "-c", "my.cfg"}, Action::kPreview, "my.cfg"},
-      {{"--vorschau", "-c"}, Action::kDashCWithoutFile, "BRIVALTO.CFG"},
-      {{"--vorschau", "-c", "a", "b"}, Action::kDashCWithoutFile, "BRIVALTO.CFG"},
-      {{"--vorschau", "my.cfg"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
-      {{"--vorschau", "/c", "my.cfg"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
-      {{"--vorschau", "--vorschau"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
-      // Spelled otherwise, it is an unknown parameter as it always was.
+      // The preview is a program of its own: here --vorschau is a long
+      // option, unknown as every other.
+      {{"--vorschau"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
+      {{"--vorschau", "-c", "my.cfg"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
       {{"--Vorschau"}, Action::kUnknownParameter, "BRIVALTO.CFG"},
-      {{"--vorschau "}, Action::kUnknownParameter, "BRIVALTO.CFG"},
       {{"-vorschau"}, Action::kVersion, "BRIVALTO.CFG"},
       {{"-c", "--vorschau"}, Action::kRun, "--vorschau"},
   };

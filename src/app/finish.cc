@@ -7,11 +7,12 @@
 
 namespace brivalto::app {
 
-int finish(const CommandLine& command_line, console::Console& messages, console::Console& console,
-           files::RunFiles& files, const Stage& stage) {
+int finish(const Configuration& configuration, console::Console& messages,
+           console::Console& console, files::RunFiles& files, const Stage& stage) {
   config::Settings settings;
-  if (!config::read_configuration(command_line.config_file, settings, messages, files)) {
-    if (!command_line.config_file_given) hint_default_configuration(console, files);
+  if (!config::read_configuration(configuration.file, settings, messages, files,
+                                  configuration.program)) {
+    if (!configuration.given) hint_default_configuration(console, files, configuration.program);
     messages.write(text::kConfigFailed);
     return kExitConfiguration;
   }

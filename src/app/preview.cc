@@ -5,6 +5,7 @@
 #include "app/finish.h"
 #include "config/settings.h"
 #include "stats/preview_stage.h"
+#include "texts.h"
 
 namespace brivalto::app {
 
@@ -28,10 +29,11 @@ class PreviewConsole final : public console::Console {
 
 }  // namespace
 
-int run_preview(const CommandLine& command_line, const Date& today, console::Console& console,
-                files::RunFiles& files) {
+int run_preview(const std::string& config_file, bool config_file_given, const Date& today,
+                console::Console& console, files::RunFiles& files) {
   PreviewConsole quiet(console);
-  return finish(command_line, quiet, console, files, [&](const config::Settings& settings) {
+  const Configuration configuration{config_file, config_file_given, text::kPreviewProgram};
+  return finish(configuration, quiet, console, files, [&](const config::Settings& settings) {
     return stats::run_preview_stage(settings, today, console, files);
   });
 }

@@ -3,7 +3,6 @@
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/finish.h"
-#include "app/preview.h"
 #include "app/spelling_hints.h"
 #include "config/settings.h"
 #include "console/failure_text.h"
@@ -34,8 +33,7 @@ void show_version(console::Console& console) {
 int run(const std::vector<std::string>& arguments, const Date& today, console::Console& console,
         platform::FileSystem& fs) {
   // Each folder on the run's paths is opened once, and every later step
-  // under it, a preview's and the hints included, looks through that very
-  // folder.
+  // under it, the hints included, looks through that very folder.
   files::RunFiles run_files(fs);
   CommandLine command_line = interpret_command_line(arguments);
   // `brivalto good.cfg` is a -c forgotten, whatever its second character
@@ -43,35 +41,33 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       show_help(console);
-      hint_parameter_is_file(console, arguments.front(), run_files);
+      hint_parameter_is_file(console, arguments.front(), run_files, text::kRunProgram);
       return kExitSuccess;
     case CommandLine::Action::kVersion:
       show_version(console);
-      hint_parameter_is_file(console, arguments.front(), run_files);
+      hint_parameter_is_file(console, arguments.front(), run_files, text::kRunProgram);
       return kExitSuccess;
     case CommandLine::Action::kDashCWithoutFile: {
       console.write(text::kDashCWithoutFile);
       // The files after -c.
-      const std::size_t files = arguments.size() - command_line.at - 1;
+      const std::size_t files = arguments.size() - 1;
       write_reason(console, files < 1
                                 ? std::string(text::kReasonDashCNoFile)
                                 : std::string(text::kReasonDashCManyFiles) + std::to_string(files));
-      if (!command_line.preview) hint_parameter_is_file(console, arguments.front(), run_files);
+      hint_parameter_is_file(console, arguments.front(), run_files, text::kRunProgram);
       return kExitCommandLine;
     }
     case CommandLine::Action::kUnknownParameter: {
-      const std::string& unknown = arguments[command_line.at];
+      const std::string& unknown = arguments.front();
       write_joined(console, {text::kUnknownParameter, unknown, text::kLineEnd});
       console.write(text::kHelpHint);
-      // --help and --version are what users of other tools try first.
-      write_reason(console, command_line.preview        ? text::kReasonPreviewParameter
-                            : unknown.starts_with("--") ? text::kReasonLongOption
-                                                        : text::kReasonUnknownParameter);
-      if (!command_line.preview) hint_parameter_is_file(console, unknown, run_files);
+      // --help and --version are what users of other tools try first, and
+      // --vorschau what a user of the preview remembers.
+      write_reason(console, unknown.starts_with("--") ? text::kReasonLongOption
+                                                      : text::kReasonUnknownParameter);
+      hint_parameter_is_file(console, unknown, run_files, text::kRunProgram);
       return kExitCommandLine;
     }
-    case CommandLine::Action::kPreview:
-      return run_preview(command_line, today, console, run_files);
     case CommandLine::Action::kRun:
       break;
   }
@@ -80,7 +76,9 @@ int run(const std::vector<std::string>& arguments, const Date& today, console::C
   }
 
   console.write(text::kStarting);
-  return finish(command_line, console, console, run_files, [&](const config::Settings& settings) {
+  const Configuration configuration{command_line.config_file, command_line.config_file_given,
+                                    text::kRunProgram};
+  return finish(configuration, console, console, run_files, [&](const config::Settings& settings) {
     return stats::run_statistics_stage(settings, today, console, run_files,
                                        command_line.config_file);
   });

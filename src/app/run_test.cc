@@ -92,10 +92,11 @@ TEST(Run, CommandLineErrors) {
   const std::string unknown_reason =
       "   Grund: Erlaubt sind -c <Datei>, -h, -? und -v in Kleinbuchstaben; es z\x84"
       "hlt das "
-      "zweite Zeichen des ersten Arguments\r\n";
+      "zweite Zeichen des ersten Arguments; eine Vorschau zeigt brivalto-vorschau [-c "
+      "<Datei>]\r\n";
   const std::string long_reason =
-      "   Grund: Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version\r\n";
-  const std::string preview_reason = "   Grund: Nach --vorschau darf nur -c <Datei> stehen\r\n";
+      "   Grund: Lange Optionen gibt es nicht; -h oder -? zeigt die Hilfe, -v die Version, eine "
+      "Vorschau brivalto-vorschau [-c <Datei>]\r\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string console;
@@ -115,15 +116,13 @@ TEST(Run, CommandLineErrors) {
       {{"-c", "a", "b", "c"},
        dash_c,
        "   Grund: Nach -c darf genau ein Dateiname stehen, angegeben waren 3\r\n"},
-      // Only --vorschau spelled exactly is the preview, and only -c FILE may follow it.
+      // The preview is a program of its own: --vorschau is a long option
+      // brivalto does not know, however it is spelled and whatever follows.
+      {{"--vorschau"}, "Unbekannter Parameter: --vorschau" + unknown_tail, long_reason},
+      {{"--vorschau", "-c", "x.cfg"},
+       "Unbekannter Parameter: --vorschau" + unknown_tail,
+       long_reason},
       {{"--Vorschau"}, "Unbekannter Parameter: --Vorschau" + unknown_tail, long_reason},
-      {{"--vorschau", "x.cfg"}, "Unbekannter Parameter: x.cfg" + unknown_tail, preview_reason},
-      {{"--vorschau", "/c", "x.cfg"}, "Unbekannter Parameter: /c" + unknown_tail, preview_reason},
-      {{"--vorschau", "-h"}, "Unbekannter Parameter: -h" + unknown_tail, preview_reason},
-      {{"--vorschau", "-c"}, dash_c, "   Grund: Nach -c fehlt der Dateiname\r\n"},
-      {{"--vorschau", "-c", "a.cfg", "b.cfg"},
-       dash_c,
-       "   Grund: Nach -c darf genau ein Dateiname stehen, angegeben waren 2\r\n"},
   };
   for (const Case& c : cases) {
     Outcome o = run_with(c.arguments);

@@ -30,7 +30,8 @@ bool missing(files::RunFiles& files, const std::string& path) {
 
 }  // namespace
 
-void hint_default_configuration(console::Console& console, files::RunFiles& files) {
+void hint_default_configuration(console::Console& console, files::RunFiles& files,
+                                std::string_view program) {
   const std::string config(kDefaultConfigFile);
   if (!missing(files, config)) return;
   platform::FileSystem& fs = files.system();
@@ -45,17 +46,17 @@ void hint_default_configuration(console::Console& console, files::RunFiles& file
     if (upper(other) == kDefaultConfigFile) others.push_back(other);
   std::sort(others.begin(), others.end());
   for (const std::string& name : others)
-    console::write_hint(console,
-                        {text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand,
-                         fs.syntax().shell_word(name)});
+    console::write_hint(
+        console, {text::kHintDefaultOtherCase, name, text::kHintDefaultOtherCaseCommand, program,
+                  text::kHintDashC, fs.syntax().shell_word(name)});
 }
 
 void hint_parameter_is_file(console::Console& console, const std::string& argument,
-                            files::RunFiles& files) {
+                            files::RunFiles& files, std::string_view program) {
   if (argument.empty() || files::kind_at(files, argument) != platform::FileKind::kRegular) return;
-  console::write_hint(console,
-                      {text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand,
-                       files.syntax().shell_word(argument)});
+  console::write_hint(
+      console, {text::kHintParameterIsFile, argument, text::kHintDefaultOtherCaseCommand, program,
+                text::kHintDashC, files.syntax().shell_word(argument)});
 }
 
 void hint_history_spelling(console::Console& console, const config::Settings& settings,

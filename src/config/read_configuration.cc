@@ -87,7 +87,7 @@ void take(const Keyword& keyword, std::string_view value, std::size_t line_numbe
 }  // namespace
 
 bool read_configuration(const std::string& file_name, Settings& settings, console::Console& console,
-                        files::RunFiles& files) {
+                        files::RunFiles& files, std::string_view program) {
   files::ReadableFile file(files);
   // Opening "" would only say that no such file exists (-c "").
   if (file_name.empty()) {
@@ -99,7 +99,7 @@ bool read_configuration(const std::string& file_name, Settings& settings, consol
   if (!file.open(file_name, files::ReadableFile::Accept::kAnyButDirectory,
                  files::ReadableFile::Trust::kRootOrOwnAccount)) {
     report_unreadable(console, file_name, file.failure());
-    hint_untrusted(console, file.failure(), file_name, files.system());
+    hint_untrusted(console, file.failure(), file_name, files.system(), program);
     return false;
   }
   return parse_configuration(file, file_name, settings, console, files.syntax());

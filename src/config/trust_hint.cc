@@ -1,5 +1,9 @@
 #include "config/trust_hint.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "console/failure_text.h"
 #include "texts.h"
 
@@ -60,14 +64,78 @@ std::string mends(const std::vector<Writer>& writers, const std::string& part) {
   return line;
 }
 
+// The Windows mend: a folder of another account's stays theirs and the
+// file moves; another account's file becomes the run's; an access list
+// becomes the one the README gives C:\BBS, inherited entries and the entry
+// at fault removed.
+std::string windows_mend(const platform::FileFailure& failure, const std::string& file_name,
+                         platform::FileSystem& fs, std::string_view program) {
+  using platform::Failure;
+  const std::string part = fs.syntax().shell_word(failure.part);
+  const std::string own = fs.run_account();
+  std::string line;
+  if (failure.why == Failure::kUntrustedOwner && !failure.sid.empty() && failure.part_is_folder) {
+    line += text::kHintMoveWindows;
+    line += fs.syntax().shell_word(file_name);
+    line += ' ';
+    line += text::kHintMoveWindowsPlace;
+    line += text::kHintMoveThen;
+    line += program;
+    line += text::kHintDashC;
+    line += text::kHintMoveWindowsPlace;
+    line += text::kHintMoveOrRunAs;
+    line += program;
+    line += text::kHintMoveAs;
+    line += console::account_word(failure.who);
+    line += text::kHintMoveOrRunAsEnd;
+    return line;
+  }
+  if (failure.why == Failure::kUntrustedOwner && !failure.sid.empty()) {
+    line += text::kHintMendAsAdministrator;
+    line += text::kHintIcacls;
+    line += part;
+    line += text::kHintIcaclsSetOwner;
+    line += own.empty() ? std::string("S-1-5-32-544") : own;
+    return line;
+  }
+  constexpr std::string_view kOthers = "S-1-5-11";  // Authenticated Users, who may read
+  const std::string_view inherit = failure.part_is_folder ? text::kHintIcaclsFolder : "";
+  line += text::kHintMendAsOwnerOrAdministrator;
+  line += text::kHintIcacls;
+  line += part;
+  line += text::kHintIcaclsInheritance;
+  if (!failure.sid.empty() && failure.sid != kOthers) {
+    line += text::kHintIcaclsRemove;
+    line += failure.sid;
+  }
+  line += text::kHintIcaclsGrant;
+  std::vector<std::string_view> granted = {"S-1-5-18", "S-1-5-32-544", kOthers};
+  // SYSTEM's own run needs no entry of its own.
+  if (!own.empty() && std::find(granted.begin(), granted.end(), own) == granted.end())
+    granted.insert(granted.begin(), own);
+  for (const std::string_view sid : granted) {
+    line += " *";
+    line += sid;
+    line += ':';
+    line += inherit;
+    line += sid == kOthers ? "RX" : "F";
+  }
+  return line;
+}
+
 }  // namespace
 
 void hint_untrusted(console::Console& console, const platform::FileFailure& failure,
-                    const std::string& file_name, platform::FileSystem& fs) {
+                    const std::string& file_name, platform::FileSystem& fs,
+                    std::string_view program) {
   using platform::Failure;
   if (failure.why != Failure::kUntrustedOwner && failure.why != Failure::kUntrustedGroup &&
       failure.why != Failure::kUntrustedOthers)
     return;
+  if (failure.by_descriptor) {
+    console::write_hint(console, {windows_mend(failure, file_name, fs, program)});
+    return;
+  }
   const bool root = fs.runs_as_root();
   const std::string account = console::account_word(fs.run_account_name());
   const std::string part = fs.syntax().shell_word(failure.part);
@@ -87,6 +155,8 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
     line += text::kHintWriteFile;
     line += place;
     line += text::kHintMoveThen;
+    line += program;
+    line += text::kHintDashC;
     line += place;
   } else if (failure.why == Failure::kUntrustedOwner && failure.part_is_folder) {
     // A folder of another account's stays theirs: the file moves instead.
@@ -95,8 +165,12 @@ void hint_untrusted(console::Console& console, const platform::FileFailure& fail
     line += ' ';
     line += place;
     line += text::kHintMoveThen;
+    line += program;
+    line += text::kHintDashC;
     line += place;
     line += text::kHintMoveOrRunAs;
+    line += program;
+    line += text::kHintMoveAs;
     line += console::account_word(failure.who);
     line += text::kHintMoveOrRunAsEnd;
   } else if (failure.why == Failure::kUntrustedOwner) {

@@ -1,8 +1,50 @@
 #include "console/failure_text.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "texts.h"
 
 namespace brivalto::console {
+
+namespace {
+
+// What an account may do to `part`, as Windows' owners and access lists say.
+std::string untrusted_on_windows(const platform::FileFailure& failure, const std::string& part) {
+  using platform::Failure;
+  namespace rights = platform::rights;
+  std::string words(text::kReasonUntrustedWindows);
+  if (failure.why == Failure::kUntrustedOwner) {
+    words += part;
+    if (failure.sid.empty()) return words += text::kReasonUntrustedUnreadable;
+    words += text::kReasonUntrustedOwner;
+    return words += failure.who;
+  }
+  words += failure.who;
+  words += text::kReasonUntrustedMay;
+  words += part;
+  words += text::kReasonUntrustedChange;
+  const std::pair<std::uint32_t, std::string_view> named[] = {
+      {rights::kWriteData, text::kRightWriteData},
+      {rights::kAppendData, text::kRightAppendData},
+      {rights::kWriteExtendedAttributes, text::kRightWriteExtendedAttributes},
+      {rights::kDeleteChild, text::kRightDeleteChild},
+      {rights::kWriteAttributes, text::kRightWriteAttributes},
+      {rights::kDelete, text::kRightDelete},
+      {rights::kWriteDac, text::kRightWriteDac},
+      {rights::kWriteOwner, text::kRightWriteOwner},
+  };
+  std::string_view separator = text::kReasonUntrustedRights;
+  for (const auto& [right, name] : named)
+    if ((failure.rights & right) != 0) {
+      words += separator;
+      words += name;
+      separator = text::kListSeparator;
+    }
+  return words;
+}
+
+}  // namespace
 
 std::string writer_words(const std::vector<platform::Writer>& writers) {
   using Kind = platform::Writer::Kind;
@@ -92,6 +134,8 @@ std::string failure_text(const platform::FileFailure& failure) {
       return std::string(text::kReasonNoName);
     case Failure::kSocket:
       return std::string(text::kReasonSocket);
+    case Failure::kReadOnlyStream:
+      return std::string(text::kReasonReadOnlyStream);
     case Failure::kScreenIsConfiguration:
       return std::string(text::kReasonConfigurationFile);
     case Failure::kReaderStalled:
@@ -143,6 +187,7 @@ std::string failure_text(const platform::FileFailure& failure) {
       std::string part(failure.part_is_folder ? text::kReasonUntrustedFolder
                                               : text::kReasonUntrustedFile);
       part += failure.part;
+      if (failure.by_descriptor) return untrusted_on_windows(failure, part);
       std::string words(text::kReasonUntrusted);
       const std::string_view may =
           failure.writers.size() > 1 ? text::kReasonUntrustedMayMany : text::kReasonUntrustedMay;

@@ -77,6 +77,8 @@ TEST(FailureText, EveryFailureHasItsOwnWords) {
       {Failure::kLinkLoop, "Zu viele symbolische Links, vermutlich eine Schleife"},
       {Failure::kNoName, "Kein Dateiname angegeben"},
       {Failure::kSocket, "Das ist ein Socket, keine Datei"},
+      {Failure::kReadOnlyStream,
+       "Der Datenstrom ist nur zum Lesen offen, wie meist die Standardeingabe"},
       {Failure::kScreenIsConfiguration,
        "Das ist die Konfigurationsdatei dieses Laufs, sie wird nie beschrieben"},
       {Failure::kReaderStalled,
@@ -135,6 +137,50 @@ TEST(FailureText, ARefusedLinkNamesTheLinkItsTargetAndBothOwners) {
   failure.target_missing = true;
   EXPECT_EQ(failure_text(failure).substr(failure_text(failure).find(" (Link")),
             " (Link: bbs (1000), Ziel noch nicht da, sein Verzeichnis: root (0))");
+}
+
+// On Windows: who may change the configuration, by name and SID, and what
+// it may do, as an access list allows it.
+TEST(FailureText, OnWindowsNamesTheAccountBySidAndWhatItMayDo) {
+  auto windows = [](Failure why, std::string part, bool folder, std::string who, std::string sid,
+                    std::uint32_t rights) {
+    platform::FileFailure failure{why, std::move(part)};
+    failure.part_is_folder = folder;
+    failure.by_descriptor = true;
+    failure.who = std::move(who);
+    failure.sid = std::move(sid);
+    failure.rights = rights;
+    return failure;
+  };
+  const std::string intro =
+      "Die Konfiguration kann ein anderes Konto als SYSTEM, die Administratoren, TrustedInstaller "
+      "und dieses \x84"
+      "ndern, so wird sie nicht befolgt: ";
+  const std::pair<platform::FileFailure, std::string> cases[] = {
+      {windows(Failure::kUntrustedOthers, "C:\\BBS\\BRIVALTO.CFG", false,
+               "NT AUTHORITY\\Authenticated Users (S-1-5-11)", "S-1-5-11", 0x0013'01BF),
+       "NT AUTHORITY\\Authenticated Users (S-1-5-11) darf die Datei C:\\BBS\\BRIVALTO.CFG "
+       "\x84"
+       "ndern: Daten schreiben (WD), Daten anh\x84"
+       "ngen (AD), erweiterte Attribute schreiben (WEA), Attribute schreiben (WA), L\x94"
+       "schen oder Umbenennen (D)"},
+      {windows(Failure::kUntrustedOthers, "C:\\BBS", true, "Everyone (S-1-1-0)", "S-1-1-0",
+               0x000C'0040),
+       "Everyone (S-1-1-0) darf das Verzeichnis C:\\BBS \x84"
+       "ndern: darin L\x94"
+       "schen (DC), Berechtigungen \x84"
+       "ndern (WDAC), Besitz \x81"
+       "bernehmen (WO)"},
+      {windows(Failure::kUntrustedOwner, "C:\\BBS", true, "BOX\\gast (S-1-5-21-7-1002)",
+               "S-1-5-21-7-1002", 0),
+       "das Verzeichnis C:\\BBS geh\x94"
+       "rt BOX\\gast (S-1-5-21-7-1002)"},
+      {windows(Failure::kUntrustedOwner, "C:\\BBS\\BRIVALTO.CFG", false, "", "", 0),
+       "die Datei C:\\BBS\\BRIVALTO.CFG (wem es geh\x94"
+       "rt und wer es \x84"
+       "ndern darf, darf dieses Konto nicht lesen)"},
+  };
+  for (const auto& [failure, words] : cases) EXPECT_EQ(failure_text(failure), intro + words);
 }
 
 // Everyone who may change the configuration is named at once: each ACL

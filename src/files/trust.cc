@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/other_writers.h"
+#include "files/windows_access.h"
 
 namespace brivalto::files {
 
@@ -63,7 +64,7 @@ class Judge {
 
 FileFailure judge_trust(platform::FileSystem& fs, const Location& at,
                         const std::vector<WayStep>& way) {
-  if (!fs.has_numbered_owners()) return {};
+  if (!fs.has_numbered_owners()) return judge_windows_trust(fs, at, way);
   Judge judge(fs);
   FileFailure failure;
   for (const WayStep& step : way) {

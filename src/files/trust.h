@@ -18,7 +18,7 @@ namespace brivalto::files {
 // an entry's owner replace it, so it passes where the entry on the way
 // belongs to root or the run's account. The failure names what another
 // account can change and who that is. Where owners are no numbers
-// (Windows), everything passes.
+// (Windows), judge_windows_trust() judges instead.
 platform::FileFailure judge_trust(platform::FileSystem& fs, const Location& at,
                                   const std::vector<WayStep>& way);
 

@@ -25,6 +25,8 @@ TEST(AccountFiles, LinesAreSplitAtColons) {
   ASSERT_NE(line_with(lines, 2, 1000), nullptr);
   EXPECT_EQ((*line_with(lines, 2, 1000))[0], "bbs");
   EXPECT_EQ(line_with(lines, 2, 1001), nullptr);
+  // A final line feed ends the last line; it starts none.
+  EXPECT_EQ(account_lines("bbs:x:1000:\n").size(), 1u);
 }
 
 // A number field as the C library's strtoul reads it, cast to 32 bits.
@@ -126,6 +128,7 @@ TEST(AccountFiles, APrivateGroupIsNamedAfterItsAccountAndHasNoOtherMember) {
       {"a second line, its number written otherwise", read("bbs:x:1000:\nfido:x:01000:\n"), false},
       {"members with blanks", read("bbs:x:1000: bbs ,,\n"), true},
       {"another member after a blank", read("bbs:x:1000:bbs, door\n"), false},
+      {"a one-letter member after the account", read("bbs:x:1000:bbs,d\n"), false},
       {"lines ending in CR LF", read("bbs:x:1000:\r\nroot:x:0:\r\n"), true},
       {"a comment of the number", read("bbs:x:1000:\n#fido:x:1000:door\n"), true},
       {"a group password to join with", read("bbs:$6$salt$hash:1000:\n"), false},

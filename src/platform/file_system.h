@@ -22,6 +22,7 @@
 
 #include "platform/accounts.h"
 #include "platform/path_syntax.h"
+#include "platform/security_descriptor.h"
 
 namespace brivalto::platform {
 
@@ -36,6 +37,7 @@ enum class Failure {
   kNotADirectory,   // a part of the path is a file, not a directory
   kNotRegularFile,  // a device or pipe where a file is needed
   kSocket,          // a socket, which is neither read nor written as a file
+  kReadOnlyStream,  // a stream of the process's own, open for reading only
   // A screen named like one of the mailer's files, or like the run's
   // configuration: neither is ever written.
   kScreenIsMailerFile,
@@ -116,6 +118,12 @@ struct FileFailure {
   // The file the path led to is a stream, or reached through a kernel
   // link (kUntrusted*): a copy of it is no mend.
   bool part_is_stream = false;
+  // Judged by a Windows security descriptor (kUntrusted*): the SID `who`
+  // stands for ("" where it could not be read), and the rights it has on
+  // `part` that let it change the configuration.
+  bool by_descriptor = false;
+  std::string sid;
+  std::uint32_t rights = 0;
   std::string system_text;
 
   bool failed() const { return why != Failure::kNone; }
@@ -151,6 +159,8 @@ struct FileStatus {
   // Windows: the file's attributes and its owner's security identifier.
   std::uint32_t attributes = 0;
   std::string owner_sid;
+  // Windows: its access list, read with the owner.
+  AccessList access;
 
   // What the POSIX mode says; where an access ACL extends it, the group
   // bits are the ACL's mask (files/other_writers.h reads the rest).

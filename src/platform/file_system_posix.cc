@@ -557,7 +557,7 @@ class PosixFolder final : public Folder {
                               std::unique_ptr<WritableFile>& file) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0) return failed(errno);
-    if ((flags & O_ACCMODE) == O_RDONLY) return {Failure::kAccessDenied, {}};
+    if ((flags & O_ACCMODE) == O_RDONLY) return {Failure::kReadOnlyStream, {}};
     ScopedFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
     if (!copy) return failed(errno);
     struct stat st;

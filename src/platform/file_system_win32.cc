@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -225,16 +226,73 @@ std::string sid_text(PSID sid) {
   return to_oem(text);
 }
 
-// Who owns the open file, as a security identifier ("S-1-5-18"); "" when
-// the handle may not read it.
-std::string owner_of(HANDLE handle) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+// The SID in an access entry, which begins at `offset`; "" where it does
+// not fit the entry.
+std::string entry_sid(const ACE_HEADER* header, std::size_t offset) {
+  // Revision, count of sub-authorities and authority come first.
+  constexpr std::size_t kSidHead = 8;
+  if (offset + kSidHead > header->AceSize) return {};
+  PSID sid = const_cast<char*>(reinterpret_cast<const char*>(header) + offset);
+  if (!::IsValidSid(sid) ||
+      offset + ::GetSidLengthRequired(*::GetSidSubAuthorityCount(sid)) > header->AceSize)
     return {};
+  return sid_text(sid);
+}
+
+// Who owns the open file, as a security identifier ("S-1-5-18"), and its
+// access list, both unread where the handle may not read them.
+void read_security(HANDLE handle, FileStatus& status) {
+  using State = AccessList::State;
+  status.access = {State::kUnreadable, {}};
+  PSID owner = nullptr;
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(handle, SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                        &list, nullptr, &descriptor) != ERROR_SUCCESS)
+    return;
   LocalMemory<void> kept(descriptor);
-  return sid_text(owner);
+  status.owner_sid = sid_text(owner);
+  // No list, or a NULL one, keeps nobody out.
+  if (list == nullptr) {
+    status.access.state = State::kNull;
+    return;
+  }
+  std::vector<AccessEntry> entries;
+  for (DWORD k = 0; k < list->AceCount; ++k) {
+    void* ace = nullptr;
+    if (!::GetAce(list, k, &ace)) return;
+    const auto* header = static_cast<const ACE_HEADER*>(ace);
+    AccessEntry entry;
+    entry.flags = header->AceFlags;
+    const auto* plain = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+    switch (header->AceType) {
+      case ACCESS_ALLOWED_ACE_TYPE:
+      case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
+      case ACCESS_DENIED_ACE_TYPE:
+        entry.allow = header->AceType != ACCESS_DENIED_ACE_TYPE;
+        entry.rights = plain->Mask;
+        entry.sid = entry_sid(header, offsetof(ACCESS_ALLOWED_ACE, SidStart));
+        break;
+      case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+      case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE: {
+        // The SID follows the object types present.
+        const auto* object = static_cast<const ACCESS_ALLOWED_OBJECT_ACE*>(ace);
+        std::size_t offset = offsetof(ACCESS_ALLOWED_OBJECT_ACE, ObjectType);
+        if (object->Flags & ACE_OBJECT_TYPE_PRESENT) offset += sizeof(GUID);
+        if (object->Flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) offset += sizeof(GUID);
+        entry.allow = true;
+        entry.rights = object->Mask;
+        entry.sid = entry_sid(header, offset);
+        break;
+      }
+      default:
+        // A deny on a condition may not apply: it takes nothing away.
+        continue;
+    }
+    entries.push_back(std::move(entry));
+  }
+  status.access = {State::kEntries, std::move(entries)};
 }
 
 // The account the run runs as.
@@ -270,7 +328,7 @@ FileFailure status_of(HANDLE handle, FileStatus& status) {
   status.kind = is_link(handle, info.dwFileAttributes)               ? FileKind::kLink
                 : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
                                                                      : FileKind::kRegular;
-  status.owner_sid = owner_of(handle);
+  read_security(handle, status);
   return {};
 }
 
@@ -869,8 +927,8 @@ class Win32FileSystem final : public FileSystem {
     return owner_name(own);
   }
 
-  // Owners are security identifiers, which the configuration's rule does not
-  // judge (see the README).
+  // Owners are security identifiers: the configuration is judged by owners
+  // and access lists instead (files/windows_access.h).
   bool has_numbered_owners() const override { return false; }
   std::string group_name(std::uint32_t group) const override { return std::to_string(group); }
   bool is_private_group(std::uint32_t) const override { return false; }

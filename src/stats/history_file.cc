@@ -13,6 +13,7 @@ constexpr std::int64_t kBlockRecords = 1024;
 bool HistoryFile::open(const std::string& path) {
   remaining_ = 0;
   held_ = 0;
+  trailing_ = 0;
   read_failed_ = false;
   block_.clear();
   block_at_ = 0;
@@ -25,6 +26,7 @@ void HistoryFile::position(std::int16_t maximum) {
   remaining_ = 0;
   held_ = 0;
   std::int64_t size = file_.size();
+  trailing_ = size > 0 ? size % kRecord : 0;
   if (size < kRecord) return;
   // The records after the first, and those of them that stay.
   std::int64_t after_first = size / kRecord - 1;

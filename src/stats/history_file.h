@@ -34,6 +34,9 @@ class HistoryFile {
   // How many records after the first the file held when position() counted
   // them, those passed over for the maximum included.
   std::int64_t held() const { return held_; }
+  // The bytes after the last whole record when position() measured the
+  // file: a piece that is no record, as a full disk or a cut copy leaves.
+  std::int64_t trailing_bytes() const { return trailing_; }
   // Whether a read failed, so that the records delivered are not all there
   // are: a screen of them would pass for a complete one.
   bool read_failed() const { return read_failed_; }
@@ -45,6 +48,7 @@ class HistoryFile {
   files::ReadableFile file_;
   std::int64_t remaining_ = 0;  // records still to deliver
   std::int64_t held_ = 0;       // records after the first, as counted
+  std::int64_t trailing_ = 0;   // bytes after the last whole record
   bool read_failed_ = false;
   std::vector<unsigned char> block_;
   std::size_t block_at_ = 0;  // next unread byte of block_

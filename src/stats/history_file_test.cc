@@ -61,6 +61,26 @@ TEST(HistoryFile, PositionsOnTheLastRecords) {
     EXPECT_EQ(delivered(history_bytes(c.records, c.extra), c.maximum), c.nodes) << c.what;
 }
 
+// What is left after the last whole record, for the hint about it.
+TEST(HistoryFile, MeasuresTheBytesAfterTheLastWholeRecord) {
+  struct Case {
+    int records, extra;
+    std::int64_t trailing;
+  };
+  for (const Case& c :
+       {Case{5, 0, 0}, Case{5, 40, 40}, Case{5, 1, 1}, Case{5, 101, 101}, Case{0, 0, 0},
+        Case{0, 1, 1}, Case{0, 40, 40}, Case{1, 0, 0}, Case{1, 7, 7}}) {
+    testing::TempDir dir;
+    testing::write_file(dir / "h.his", history_bytes(c.records, c.extra));
+    files::RunFiles file_run(platform::system_file_system());
+    HistoryFile file(file_run);
+    ASSERT_TRUE(file.open(dir / "h.his"));
+    file.position(50);
+    EXPECT_EQ(file.trailing_bytes(), c.trailing) << c.records << " records, " << c.extra;
+    file.close();
+  }
+}
+
 // The mailer may append or the file be cut while a run reads it: the run
 // lists what it counted when it positioned itself, or less, never more.
 TEST(HistoryFile, DeliversOnlyTheRecordsCountedWhenPositioned) {

@@ -72,6 +72,7 @@ bool preview(Direction direction, const ScreenRun& run, console::Console& consol
   calls.close();
   composer.finish();
   console.write(sink.bytes());
+  hint_partial_record(console, history, composer.counts());
   hint_empty_screen(console, history, settings, composer.counts());
   summarize(console, screen_path(settings, direction), settings, composer.counts());
   return true;

@@ -33,6 +33,7 @@ bool ScreenComposer::list_calls(HistoryFile& calls) {
   // and handed over in one piece.
   calls.position(settings_.maximum);
   counts_.held = calls.held();
+  counts_.trailing_bytes = calls.trailing_bytes();
   counts_.considered = calls.remaining();
   const std::size_t lines =
       static_cast<std::size_t>(std::max<std::int64_t>(calls.remaining(), kMinimumRows));
@@ -100,6 +101,19 @@ std::string listed_of_considered(const ScreenCounts& counts) {
     words += text::kCountCallsHeld;
   }
   return words;
+}
+
+void hint_partial_record(console::Console& console, const std::string& history,
+                         const ScreenCounts& counts) {
+  if (counts.trailing_bytes <= 0) return;
+  std::string line(text::kHintPlain);
+  line += history;
+  line += text::kHintPartialRecord;
+  line += std::to_string(counts.trailing_bytes);
+  line += counts.trailing_bytes == 1 ? text::kHintPartialByte : text::kHintPartialBytes;
+  line += text::kHintPartialRecordEnd;
+  line += text::kLineEnd;
+  console.write_error(line);
 }
 
 void hint_empty_screen(console::Console& console, const std::string& history,

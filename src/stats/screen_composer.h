@@ -38,8 +38,9 @@ struct ScreenCounts {
   std::int64_t held = 0;        // records after the first, which is never listed
   std::int64_t considered = 0;  // the last `maximal` of them
   std::int64_t listed = 0;
-  std::int64_t ignored = 0;  // by an ignore entry
-  std::int64_t too_old = 0;  // further back than the period
+  std::int64_t ignored = 0;         // by an ignore entry
+  std::int64_t too_old = 0;         // further back than the period
+  std::int64_t trailing_bytes = 0;  // after the last whole record, never read
 };
 
 class ScreenComposer {
@@ -70,6 +71,11 @@ class ScreenComposer {
 // calls `history` held and why none of them is listed.
 void hint_empty_screen(console::Console& console, const std::string& history,
                        const config::Settings& settings, const ScreenCounts& counts);
+
+// After a history whose end is no whole record, a hint on standard error:
+// how many bytes are left over, and what may have cut them.
+void hint_partial_record(console::Console& console, const std::string& history,
+                         const ScreenCounts& counts);
 
 // "12 von 50 Anrufen", the calls considered with how many were listed, and
 // how many the file held where the maximum left some out; code page 437.

@@ -64,6 +64,30 @@ const std::string kBack =
     " weiter zur\x81"
     "ck als ";
 
+TEST(ScreenComposer, SaysHowManyBytesAfterTheLastRecordAreNoRecord) {
+  const std::string end =
+      ", der kein ganzer Datensatz von 102 Bytes ist und nicht gelesen wird; abgeschnitten von "
+      "einer vollen Platte, einer abgebrochenen Kopie oder dem Mailer, der gerade schrieb?\r\n";
+  struct Case {
+    std::int64_t trailing;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {1, kHint + "/fd/outbound.his endet mit einem Rest von 1 Byte" + end},
+      {40, kHint + "/fd/outbound.his endet mit einem Rest von 40 Bytes" + end},
+      {101, kHint + "/fd/outbound.his endet mit einem Rest von 101 Bytes" + end},
+  };
+  for (const Case& c : cases) {
+    ScreenCounts counts;
+    counts.trailing_bytes = c.trailing;
+    CapturedConsole console;
+    hint_partial_record(console, "/fd/outbound.his", counts);
+    EXPECT_EQ(console.errors, c.hint) << c.trailing;
+    EXPECT_EQ(console.text, "") << c.trailing;
+  }
+}
+
 TEST(ScreenComposer, CountsWhyEachCallIsLeftOut) {
   // The first record, then: listed, too old, ignored, ignored and too old.
   const Outcome o =

@@ -70,6 +70,7 @@ bool write_statistics(Direction direction, const ScreenRun& run, console::Consol
     report_failure(console, out.failure());
     return false;
   }
+  hint_partial_record(console, history, composer.counts());
   hint_empty_screen(console, history, settings, composer.counts());
   return true;
 }
