@@ -106,14 +106,10 @@ std::string listed_of_considered(const ScreenCounts& counts) {
 void hint_partial_record(console::Console& console, const std::string& history,
                          const ScreenCounts& counts) {
   if (counts.trailing_bytes <= 0) return;
-  std::string line(text::kHintPlain);
-  line += history;
-  line += text::kHintPartialRecord;
-  line += std::to_string(counts.trailing_bytes);
-  line += counts.trailing_bytes == 1 ? text::kHintPartialByte : text::kHintPartialBytes;
-  line += text::kHintPartialRecordEnd;
-  line += text::kLineEnd;
-  console.write_error(line);
+  console::write_hint(
+      console, {history, text::kHintPartialRecord, std::to_string(counts.trailing_bytes),
+                counts.trailing_bytes == 1 ? text::kHintPartialByte : text::kHintPartialBytes,
+                text::kHintPartialRecordEnd});
 }
 
 void hint_empty_screen(console::Console& console, const std::string& history,
