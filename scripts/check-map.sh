@@ -42,16 +42,15 @@ while IFS= read -r name; do
   esac
 done <<<"$named"
 
+# Each file of the tree, unless named or in a named folder.
+left_out=$(awk 'NR == FNR { if ($0 ~ /\/$/) folder[$0] = 1; else file[$0] = 1; next }
+  !($0 in file) {
+    for (f in folder) if (index($0, f) == 1) next
+    print
+  }' <(printf '%s\n' "$named") <(printf '%s\n' "$tree"))
 while IFS= read -r file; do
-  covered=0
-  grep -qxF "$file" <<<"$named" && covered=1
-  if [ "$covered" -eq 0 ]; then
-    while IFS= read -r name; do
-      case $name in */) case $file in "$name"*) covered=1 ;; esac ;; esac
-    done <<<"$named"
-  fi
-  [ "$covered" -eq 1 ] || { echo "check-map: $doc leaves out $file" >&2; failed=1; }
-done <<<"$tree"
+  [ -z "$file" ] || { echo "check-map: $doc leaves out $file" >&2; failed=1; }
+done <<<"$left_out"
 
 [ "$failed" -eq 0 ] && echo "check-map: $doc names every file of ${folders[*]}, and only files that are there"
 exit "$failed"
