@@ -483,8 +483,8 @@ std::string man_page_text(const std::string& name = "brivalto.1") {
       if (blank == std::string::npos) continue;
       const std::vector<std::string> arguments = roff_arguments(line.substr(blank + 1));
       std::string shown;
-      const bool joined = std::find(alternating.begin(), alternating.end(), macro) !=
-                          alternating.end();
+      const bool joined =
+          std::find(alternating.begin(), alternating.end(), macro) != alternating.end();
       if (!joined && std::find(single.begin(), single.end(), macro) == single.end()) continue;
       for (const std::string& argument : arguments)
         shown += (joined || shown.empty() ? "" : " ") + argument;
@@ -493,10 +493,10 @@ std::string man_page_text(const std::string& name = "brivalto.1") {
     text += line + " ";
   }
   static const std::pair<const char*, const char*> escapes[] = {
-      {"\\-", "-"},  {"\\(dq", "\""}, {"\\(:a", "\xC3\xA4"}, {"\\(:o", "\xC3\xB6"},
+      {"\\-", "-"},          {"\\(dq", "\""},       {"\\(:a", "\xC3\xA4"}, {"\\(:o", "\xC3\xB6"},
       {"\\(:u", "\xC3\xBC"}, {"\\(:A", "\xC3\x84"}, {"\\(:O", "\xC3\x96"}, {"\\(:U", "\xC3\x9C"},
-      {"\\(ss", "\xC3\x9F"}, {"\\(bu", "*"}, {"\\fI", ""}, {"\\fB", ""},
-      {"\\fP", ""},  {"\\fR", ""},   {"\\ ", " "},  {"\\e", "\\"}};
+      {"\\(ss", "\xC3\x9F"}, {"\\(bu", "*"},        {"\\fI", ""},          {"\\fB", ""},
+      {"\\fP", ""},          {"\\fR", ""},          {"\\ ", " "},          {"\\e", "\\"}};
   for (const auto& [escape, character] : escapes)
     for (std::size_t at = text.find(escape); at != std::string::npos;
          at = text.find(escape, at + std::string_view(character).size()))
@@ -715,11 +715,11 @@ TEST(Documentation, ScreenHeightFollowsTheCallsListed) {
 TEST(Documentation, ANamedPipeScreenFailsOnlyOnceItsBufferIsFull) {
   const std::string man = man_page_text();
   ASSERT_NE(man.find("a named pipe as screen whose reading program stops taking bytes fails "
-                        "the run with exit status 3 once the pipe's buffer is full and nothing "
-                        "more is taken for 5 seconds, and one that takes them slowly once the "
-                        "screen has waited for it 5 seconds in all; a screen that fits the "
-                        "buffer (64 KiB on Linux, about 340 calls) goes into it whole, and the "
-                        "run ends at once with exit status 0"),
+                     "the run with exit status 3 once the pipe's buffer is full and nothing "
+                     "more is taken for 5 seconds, and one that takes them slowly once the "
+                     "screen has waited for it 5 seconds in all; a screen that fits the "
+                     "buffer (64 KiB on Linux, about 340 calls) goes into it whole, and the "
+                     "run ends at once with exit status 0"),
             std::string::npos)
       << "the man page's SECURITY: " << man;
 
