@@ -822,6 +822,15 @@ TEST(Readme, StaysShortAndPointsToManPageSectionsThatExist) {
     EXPECT_NE(page.find("\n.SH " + (*it)[2].str() + "\n"), std::string::npos) << (*it)[0];
   }
   EXPECT_GE(pointers, 4) << "the README points to the man page's sections";
+
+  // Its Quick start is the two lines CI runs as written (.ci/run).
+  const std::vector<std::string> quick = section(lines, "## Quick start", markdown_heading);
+  auto open = std::find(quick.begin(), quick.end(), "```sh");
+  ASSERT_NE(open, quick.end()) << "the Quick start has no command lines";
+  auto close = std::find(open + 1, quick.end(), "```");
+  EXPECT_EQ(std::vector<std::string>(open + 1, close),
+            (std::vector<std::string>{"cmake --workflow --preset demo",
+                                      "cmake --workflow --preset test"}));
 }
 
 // The help and version screens' notice of rights names the year and the
