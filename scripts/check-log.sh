@@ -88,8 +88,10 @@ linux() {
   local in_scratch="s|/home/bbs|$bbs|g; s|/usr/bin/brivalto|$exe|g"
 
   local event crontab
-  event=$(grep -v '^\*/10 ' README.md | grep -m1 '/usr/bin/brivalto -c /home/bbs/brivalto.cfg.*>') ||
-    fail "the README has no event line"
+  # One reader, no pipe: a grep that stops at its first match would end the
+  # grep before it with SIGPIPE, which pipefail takes for no match.
+  event=$(awk '!/^\*\/10 / && /\/usr\/bin\/brivalto -c \/home\/bbs\/brivalto\.cfg.*>/ { print; exit }' README.md)
+  [ -n "$event" ] || fail "the README has no event line"
   crontab=$(grep -m1 '^\*/10 \* \* \* \* ' README.md) || fail "the README has no crontab line"
   crontab=$(cut -d' ' -f6- <<<"$crontab")
   grep -q '%' <<<"$crontab" && fail "the crontab line holds a %, which cron takes for a line end"

@@ -1,8 +1,9 @@
 // The documentation says what the tool does: the man page quotes the console
 // texts as the tool writes them and shows a run and a preview of the
 // example, the README and the man page give the exit statuses the tool
-// returns, the README's claims on a screen's height, on a named pipe as
-// screen and on a file named without -c hold, the notice of rights matches
+// returns, the claims on a screen's height, on a named pipe as screen and on
+// a file named without -c hold, the README stays short and points to man
+// page sections that exist, the notice of rights matches
 // LICENSE, and the commented configurations are ones the tool reads without
 // a fault.
 #include <fcntl.h>
@@ -444,6 +445,65 @@ std::vector<std::string> readme_lines() {
   return lines;
 }
 
+// The words of a macro line's arguments, quotes taken off.
+std::vector<std::string> roff_arguments(std::string_view rest) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : rest) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+// A man page's source as running text, without rendering it: requests and
+// comments go, a font macro's arguments stay (the alternating ones joined as
+// the reader sees them), escapes become their characters, blanks collapse.
+std::string man_page_text(const std::string& name = "brivalto.1") {
+  std::istringstream in(testing::read_file(kSource + "/docs/" + name));
+  std::string text;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(".\\\"")) continue;
+    if (line.starts_with(".")) {
+      const std::size_t blank = line.find(' ');
+      const std::string macro = line.substr(1, blank == std::string::npos ? blank : blank - 1);
+      static const std::vector<std::string> single = {"B", "I", "SM", "SB"};
+      static const std::vector<std::string> alternating = {"BR", "RB", "IR", "RI", "BI", "IB"};
+      if (blank == std::string::npos) continue;
+      const std::vector<std::string> arguments = roff_arguments(line.substr(blank + 1));
+      std::string shown;
+      const bool joined =
+          std::find(alternating.begin(), alternating.end(), macro) != alternating.end();
+      if (!joined && std::find(single.begin(), single.end(), macro) == single.end()) continue;
+      for (const std::string& argument : arguments)
+        shown += (joined || shown.empty() ? "" : " ") + argument;
+      line = shown;
+    }
+    text += line + " ";
+  }
+  static const std::pair<const char*, const char*> escapes[] = {
+      {"\\-", "-"},          {"\\(dq", "\""},       {"\\(:a", "\xC3\xA4"}, {"\\(:o", "\xC3\xB6"},
+      {"\\(:u", "\xC3\xBC"}, {"\\(:A", "\xC3\x84"}, {"\\(:O", "\xC3\x96"}, {"\\(:U", "\xC3\x9C"},
+      {"\\(ss", "\xC3\x9F"}, {"\\(bu", "*"},        {"\\fI", ""},          {"\\fB", ""},
+      {"\\fP", ""},          {"\\fR", ""},          {"\\ ", " "},          {"\\e", "\\"}};
+  for (const auto& [escape, character] : escapes)
+    for (std::size_t at = text.find(escape); at != std::string::npos;
+         at = text.find(escape, at + std::string_view(character).size()))
+      text.replace(at, std::string_view(escape).size(), character);
+  return std::regex_replace(text, std::regex(" +"), " ");
+}
+
 // The lines of a section, from its heading to the next one.
 std::vector<std::string> section(const std::vector<std::string>& lines, std::string_view heading,
                                  bool (*is_heading)(const std::string&)) {
@@ -525,12 +585,15 @@ TEST_F(ManPage, EmptyConfigurationNameEndsAsBothDocumentsSay) {
   EXPECT_GE(claims, 1) << "the man page's options say how -c \"\" ends";
 }
 
-TEST(Readme, FileNamedWithoutDashCGetsTheLineThatReadsIt) {
-  std::string readme;
-  for (const std::string& line : readme_lines()) readme += line + " ";
-  readme = std::regex_replace(readme, std::regex(" +"), " ");
-  ASSERT_NE(readme.find("(`brivalto good.cfg`)"), std::string::npos);
-  ASSERT_NE(readme.find("`brivalto -c good.cfg`"), std::string::npos);
+// The man page's OPTIONS: "brivalto good.cfg is an unknown parameter", and
+// standard error gives "the line that reads it, [...]: brivalto -c good.cfg".
+TEST(Documentation, FileNamedWithoutDashCGetsTheLineThatReadsIt) {
+  const std::string man = man_page_text();
+  ASSERT_NE(man.find("brivalto good.cfg is an unknown parameter"), std::string::npos) << man;
+  ASSERT_NE(man.find("the line that reads it, quoted where the shell would split the name: "
+                     "brivalto -c good.cfg."),
+            std::string::npos)
+      << man;
 
   const std::string unknown =
       "Unbekannter Parameter: good.cfg\r\nBRIVALTO -?   zeigt eine Kurzhilfe an\r\n";
@@ -608,14 +671,20 @@ TEST(Readme, MakesAHistoryToTryTheScreensWith) {
 // "22 lines for up to 15 calls, and a line more for each further call",
 // "With 17 calls a screen is 24 lines", "`maximal 17` keeps every screen on
 // one page".
-TEST(Readme, ScreenHeightFollowsTheCallsListed) {
+// The README says the first and the last, the man page's SCREENS all three.
+TEST(Documentation, ScreenHeightFollowsTheCallsListed) {
   std::string readme;
   for (const std::string& line : readme_lines()) readme += line + " ";
   readme = std::regex_replace(readme, std::regex(" +"), " ");
   ASSERT_NE(readme.find("22 lines for up to 15 calls, and a line more for each further call"),
             std::string::npos);
-  ASSERT_NE(readme.find("With 17 calls a screen is 24 lines"), std::string::npos);
   ASSERT_NE(readme.find("`maximal 17` keeps every screen on one page"), std::string::npos);
+  const std::string man = man_page_text();
+  ASSERT_NE(man.find("22 lines for up to 15 calls, and a line more for each further call"),
+            std::string::npos)
+      << man;
+  ASSERT_NE(man.find("With 17 calls a screen is 24 lines"), std::string::npos) << man;
+  ASSERT_NE(man.find("maximal 17 keeps every screen on one page"), std::string::npos) << man;
 
   struct Case {
     int calls, maximum, lines;
@@ -643,17 +712,16 @@ TEST(Readme, ScreenHeightFollowsTheCallsListed) {
 // taken for 5 seconds, [...]; a screen that fits the buffer (64 KiB on
 // Linux, about 340 calls) goes into it whole, and the run ends at once with
 // exit status 0"
-TEST(Readme, ANamedPipeScreenFailsOnlyOnceItsBufferIsFull) {
-  std::string readme;
-  for (const std::string& line : readme_lines()) readme += line + " ";
-  readme = std::regex_replace(readme, std::regex(" +"), " ");
-  ASSERT_NE(readme.find("a named pipe as screen whose reading program stops taking bytes fails "
-                        "the run with exit status 3 once the pipe's buffer is full and nothing "
-                        "more is taken for 5 seconds, and one that takes them slowly once the "
-                        "screen has waited for it 5 seconds in all; a screen that fits the "
-                        "buffer (64 KiB on Linux, about 340 calls) goes into it whole, and the "
-                        "run ends at once with exit status 0"),
-            std::string::npos);
+TEST(Documentation, ANamedPipeScreenFailsOnlyOnceItsBufferIsFull) {
+  const std::string man = man_page_text();
+  ASSERT_NE(man.find("a named pipe as screen whose reading program stops taking bytes fails "
+                     "the run with exit status 3 once the pipe's buffer is full and nothing "
+                     "more is taken for 5 seconds, and one that takes them slowly once the "
+                     "screen has waited for it 5 seconds in all; a screen that fits the "
+                     "buffer (64 KiB on Linux, about 340 calls) goes into it whole, and the "
+                     "run ends at once with exit status 0"),
+            std::string::npos)
+      << "the man page's SECURITY: " << man;
 
   // About 340 calls fit 64 KiB.
   const std::vector<Call> calls = testing::sample_calls(400);
@@ -702,7 +770,7 @@ TEST(Readme, ANamedPipeScreenFailsOnlyOnceItsBufferIsFull) {
 // calls, more than half a MiB, in about two minutes, each of its reads
 // coming well within 5 seconds of the one before; the run gives up after
 // about 5 seconds of waiting, with the stalled reader's reason.
-TEST(Readme, ANamedPipeScreenWaitsFiveSecondsInAllForASlowReader) {
+TEST(Documentation, ANamedPipeScreenWaitsFiveSecondsInAllForASlowReader) {
   testing::TempDir dir;
   testing::Mailbox box(dir);
   testing::write_file(box.outbound_his, encode_calls(testing::sample_calls(3001)));
@@ -736,6 +804,33 @@ TEST(Readme, ANamedPipeScreenWaitsFiveSecondsInAllForASlowReader) {
   // The reader took bytes more than once meanwhile: no single wait reached
   // 5 s.
   EXPECT_GE(taken, 2u * 4096) << taken << " bytes taken";
+}
+
+// The README is for the sysop and stays short: the reference is in the man
+// pages, and each section of them the README points to is there.
+TEST(Readme, StaysShortAndPointsToManPageSectionsThatExist) {
+  const std::vector<std::string> lines = readme_lines();
+  EXPECT_LE(lines.size(), 450u) << "README.md: move reference text to a man page";
+  std::string readme;
+  for (const std::string& line : lines) readme += line + " ";
+  readme = std::regex_replace(readme, std::regex(" +"), " ");
+  static const std::regex pointer(R"(`man (brivalto[-a-z]*)` \(section ([A-Z ]+)\))");
+  int pointers = 0;
+  for (std::sregex_iterator it(readme.begin(), readme.end(), pointer), end; it != end;
+       ++it, ++pointers) {
+    const std::string page = testing::read_file(kSource + "/docs/" + (*it)[1].str() + ".1");
+    EXPECT_NE(page.find("\n.SH " + (*it)[2].str() + "\n"), std::string::npos) << (*it)[0];
+  }
+  EXPECT_GE(pointers, 4) << "the README points to the man page's sections";
+
+  // Its Quick start is the two lines CI runs as written (.ci/run).
+  const std::vector<std::string> quick = section(lines, "## Quick start", markdown_heading);
+  auto open = std::find(quick.begin(), quick.end(), "```sh");
+  ASSERT_NE(open, quick.end()) << "the Quick start has no command lines";
+  auto close = std::find(open + 1, quick.end(), "```");
+  EXPECT_EQ(std::vector<std::string>(open + 1, close),
+            (std::vector<std::string>{"cmake --workflow --preset demo",
+                                      "cmake --workflow --preset test"}));
 }
 
 // The help and version screens' notice of rights names the year and the
