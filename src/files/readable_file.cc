@@ -45,23 +45,72 @@ std::string below(const FileSystem& fs, const std::string& folder, const std::st
   return folder + fs.syntax().separator + name;
 }
 
+// The looks a walk of `current`, the current folder's full name, makes from
+// the root down to it, found from the current folder upwards: each folder
+// opened as the ".." of the one below it, where the name's part must lead
+// to that very folder, up to the root, which is its own "..". Only relative
+// steps: an emulator that maps full paths elsewhere (qemu -L) takes them as
+// the kernel does. `start` is the current folder as it was opened.
+FileFailure way_down_to(FileSystem& fs, const std::string& current, std::vector<WayStep>& down,
+                        platform::FileIdentity& start) {
+  const std::size_t root = fs.root_length(current);
+  std::vector<std::string> names;
+  for (std::size_t at = root; at < current.size();) {
+    std::size_t end = at;
+    while (end < current.size() && !fs.is_separator(current[end])) ++end;
+    const std::string name = current.substr(at, end - at);
+    // The kernel spells a folder without "." or "..".
+    if (name == "." || name == "..") return {Failure::kChanged, {}};
+    if (!name.empty()) names.push_back(name);
+    at = end + 1;
+  }
+  std::vector<std::string> spelled = {current.substr(0, root)};
+  for (const std::string& name : names) spelled.push_back(below(fs, spelled.back(), name));
+
+  std::unique_ptr<Folder> opened;
+  if (FileFailure f = fs.open_root("", opened); f.failed()) return f;
+  std::shared_ptr<Folder> here = std::move(opened);
+  platform::FileStatus here_status;
+  if (FileFailure f = here->own_status(here_status); f.failed()) return f;
+  start = here_status.identity;
+  down.clear();
+  for (std::size_t k = names.size() + 1; k-- > 0;) {
+    if (FileFailure f = here->open_folder("..", opened); f.failed()) return f;
+    std::shared_ptr<Folder> parent = std::move(opened);
+    platform::FileStatus parent_status;
+    if (FileFailure f = parent->own_status(parent_status); f.failed()) return f;
+    if (k == 0) {
+      // Above the root there is nothing: the name was too short.
+      if (!(parent_status.identity == here_status.identity)) return {Failure::kChanged, {}};
+      break;
+    }
+    platform::FileStatus entry;
+    if (FileFailure f = parent->status(names[k - 1], entry); f.failed()) return f;
+    if (entry.kind != FileKind::kDirectory || !(entry.identity == here_status.identity))
+      return {Failure::kChanged, {}};
+    down.push_back(
+        {spelled[k - 1], parent_status, spelled[k], std::move(entry), parent, names[k - 1]});
+    here = std::move(parent);
+    here_status = std::move(parent_status);
+  }
+  std::reverse(down.begin(), down.end());
+  return {};
+}
+
 // For `path` from the current folder, puts the folders from the root down to
 // it before `way`, the looks of the walk from there, and spells them and
-// `at` from the root, so that the path is judged as its full name would be. The current folder is
-// found by the name the kernel has for it, walked anew, and must be the very folder the path was
-// walked from.
-FileFailure from_root(RunFiles& files, const std::string& path, std::vector<WayStep>& way,
+// `at` from the root, so that the path is judged as its full name would be.
+// The current folder is found by the name the kernel has for it and must be
+// the very folder the path was walked from.
+FileFailure from_root(FileSystem& fs, const std::string& path, std::vector<WayStep>& way,
                       Location& at) {
-  FileSystem& fs = files.system();
   if (fs.root_length(path) > 0 || way.empty() || !fs.has_numbered_owners()) return {};
   const std::string current = fs.current_folder_name();
   if (current.empty() || fs.root_length(current) == 0) return {Failure::kChanged, {}};
-  Location here;
   std::vector<WayStep> down;
-  if (FileFailure f = locate(files, current, here, &down); f.failed()) return f;
-  if (here.status.kind != FileKind::kDirectory ||
-      !(here.status.identity == way.front().folder.identity))
-    return {Failure::kChanged, {}};
+  platform::FileIdentity start;
+  if (FileFailure f = way_down_to(fs, current, down, start); f.failed()) return f;
+  if (!(start == way.front().folder.identity)) return {Failure::kChanged, {}};
   for (WayStep& step : way) {
     step.folder_path = below(fs, current, step.folder_path);
     step.path = below(fs, current, step.path);
@@ -114,12 +163,12 @@ bool ReadableFile::open(const std::string& path, Accept accept, Trust trust) {
     // trust check names it.
     Location named = at;
     std::vector<WayStep> above = way;
-    if (!from_root(files_, path, above, named).failed()) failure_.part = named.path;
+    if (!from_root(files_.system(), path, above, named).failed()) failure_.part = named.path;
     return false;
   }
   if (trust != Trust::kAny) {
     Location judged = at;
-    FileFailure f = from_root(files_, path, way, judged);
+    FileFailure f = from_root(files_.system(), path, way, judged);
     if (!f.failed()) f = judge_trust(files_.system(), judged, way);
     if (f.failed()) {
       failure_ = std::move(f);
