@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/preview_program.h"
 #include "app/run.h"
 #include "captured_console.h"
 #include "fake_file_system.h"
@@ -1046,7 +1047,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CapturedConsole console;
   const Date date{static_cast<std::int16_t>(today.year), static_cast<std::int16_t>(today.month),
                   static_cast<std::int16_t>(today.day)};
-  const int exit_status = run(arguments, date, console, fs);
+  // A preview is brivalto-vorschau's, given what follows --vorschau.
+  const int exit_status = preview ? run_preview_program({arguments.begin() + 1, arguments.end()},
+                                                        date, console, fs, false)
+                                  : run(arguments, date, console, fs);
   // BRIVALTO_FUZZ_SHOW=1 shows what an input did, to see what a seed covers.
   static const bool show = std::getenv("BRIVALTO_FUZZ_SHOW") != nullptr;
   if (show)
