@@ -36,26 +36,6 @@ struct AccountTexts {
 
 constexpr const char* kUnreadable = "/proc/self/clear_refs";
 
-// brivalto-test's account and group numbers, from the machine's own
-// /etc/passwd; false where there is no such account.
-bool test_account(uid_t& user, gid_t& group) {
-  std::string accounts = testing::read_file("/etc/passwd");
-  const std::size_t at = ("\n" + accounts).find("\nbrivalto-test:");
-  if (at == std::string::npos) return false;
-  std::vector<std::string> fields;
-  std::string line = accounts.substr(at, accounts.find('\n', at) - at);
-  for (std::size_t from = 0;;) {
-    const std::size_t colon = line.find(':', from);
-    fields.push_back(line.substr(from, colon == std::string::npos ? colon : colon - from));
-    if (colon == std::string::npos) break;
-    from = colon + 1;
-  }
-  if (fields.size() < 4) return false;
-  user = static_cast<uid_t>(std::stoul(fields[2]));
-  group = static_cast<gid_t>(std::stoul(fields[3]));
-  return true;
-}
-
 // Why no mount namespace can be made here, or "" where one can.
 std::string why_no_namespace() {
   if (::geteuid() != 0) return "needs root: the account files are bound over in a mount namespace";
@@ -120,9 +100,9 @@ std::string first_mebibyte_and_more() {
 TEST(AccountRecords, AGroupAnyRecordGivesAnotherAccountIsNotPrivate) {
   if (const std::string why = why_no_namespace(); !why.empty()) GTEST_SKIP() << why;
   if (!testing::exists(kUnreadable)) GTEST_SKIP() << "no " << kUnreadable << " here";
-  uid_t test_user = 0;
-  gid_t test_group = 0;
-  if (!test_account(test_user, test_group))
+  unsigned test_user = 0;
+  unsigned test_group = 0;
+  if (!testing::brivalto_test_account(test_user, test_group))
     GTEST_SKIP() << "no account brivalto-test here (CI makes one)";
   testing::TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);

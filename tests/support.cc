@@ -71,6 +71,25 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+bool brivalto_test_account(unsigned& user, unsigned& group) {
+  const std::string accounts = read_file("/etc/passwd");
+  const std::size_t at = ("\n" + accounts).find("\nbrivalto-test:");
+  if (at == std::string::npos) return false;
+  const std::size_t end = accounts.find('\n', at);
+  const std::string line = accounts.substr(at, end == std::string::npos ? end : end - at);
+  std::vector<std::string> fields;
+  for (std::size_t from = 0;;) {
+    const std::size_t colon = line.find(':', from);
+    fields.push_back(line.substr(from, colon == std::string::npos ? colon : colon - from));
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  if (fields.size() < 4) return false;
+  user = static_cast<unsigned>(std::stoul(fields[2]));
+  group = static_cast<unsigned>(std::stoul(fields[3]));
+  return true;
+}
+
 bool exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));

@@ -48,6 +48,10 @@ class InDirectory {
 
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
+// The account brivalto-test, which CI makes with a private group of its
+// own: its number and its primary group's, from /etc/passwd; false where
+// there is no such account.
+bool brivalto_test_account(unsigned& user, unsigned& group);
 bool exists(const std::string& path);
 // The file's identity on its volume (inode, file index), which a rename
 // keeps and a new file has its own of; 0 when there is no such file.

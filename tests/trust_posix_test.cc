@@ -71,33 +71,10 @@ TEST(UnprivilegedTrust, ItsOwnConfigurationAndRootsAreReadAnotherAccountsIsNot) 
   }
 }
 
-// The account CI makes for this, whose group is its private one, as
-// systems with user-private groups make for every account: false where
-// there is none.
-bool private_group_account(unsigned& user, unsigned& group) {
-  const std::string accounts = testing::read_file("/etc/passwd");
-  const std::string line = "\nbrivalto-test:";
-  std::size_t at = ("\n" + accounts).find(line);
-  if (at == std::string::npos) return false;
-  std::vector<std::string> fields;
-  std::size_t end = accounts.find('\n', at);
-  std::string entry = accounts.substr(at, end == std::string::npos ? end : end - at);
-  for (std::size_t from = 0;;) {
-    std::size_t colon = entry.find(':', from);
-    fields.push_back(entry.substr(from, colon == std::string::npos ? colon : colon - from));
-    if (colon == std::string::npos) break;
-    from = colon + 1;
-  }
-  if (fields.size() < 4) return false;
-  user = static_cast<unsigned>(std::stoul(fields[2]));
-  group = static_cast<unsigned>(std::stoul(fields[3]));
-  return true;
-}
-
 TEST(UnprivilegedTrust, AConfigurationItsPrivateGroupMayWriteIsRead) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root: the run is started as another account";
   unsigned user = 0, group = 0;
-  if (!private_group_account(user, group))
+  if (!testing::brivalto_test_account(user, group))
     GTEST_SKIP() << "no account brivalto-test with a private group here (CI makes one)";
   testing::TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
